@@ -1,0 +1,360 @@
+#include "UForme.h"
+
+#include "Caminhos.h"
+#include "ClienteHttp.h"
+#include "Dialogs.h"
+#include "Download.h"
+#include "Erro.h"
+#include "InstanciaUnica.h"
+#include "Pesquisa.h"
+#include "Sistema.h"
+#include "TeclasDeAcesso.h"
+#include "Transferencia.h"
+#include "Versao.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStringListModel>
+#include <QTimer>
+
+QStringList ListaArquivos;
+QStringList ListaResumo;
+std::unique_ptr<ListaDeLinhas> ListaTemporaria;
+QStringList Categorias;
+QStringList IdsCatalogo;
+
+namespace {
+
+template<typename T>
+T *Nomeado(T *objeto, const char *nome)
+{
+    objeto->setObjectName(QLatin1String(nome));
+    return objeto;
+}
+
+void AplicarTeclasDeAcesso(const QList<QAction *> &acoes)
+{
+    QStringList legendas;
+    for (const QAction *acao : acoes)
+        legendas.append(acao->text());
+    const QStringList marcadas = ComTeclasDeAcesso(legendas);
+    for (qsizetype i = 0; i < acoes.size(); ++i)
+        acoes[i]->setText(marcadas[i]);
+}
+
+} // namespace
+
+TForm1::TForm1(Dialogs &dialogs, Configuracao configuracao, QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_configuracao(std::move(configuracao))
+{
+    MontarJanela();
+    Tratado(&TForm1::FormCreate);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::MontarJanela()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    QFont fonte(QStringLiteral("Segoe UI"));
+    fonte.setPixelSize(12);
+    setFont(fonte);
+
+    mm1 = Nomeado(new QMenuBar(this), "mm1");
+    setMenuBar(mm1);
+    Arquivos1 = Nomeado(mm1->addMenu(QStringLiteral("Arquivos")), "Arquivos1");
+    AtualizarBD1 = Nomeado(Arquivos1->addAction(QStringLiteral("Atualizar BD")), "AtualizarBD1");
+    ArquivosEncontrado1 = Nomeado(Arquivos1->addAction(QStringLiteral("Arquivos Encontrado")), "ArquivosEncontrado1");
+    Temas1 = Nomeado(mm1->addMenu(QStringLiteral("Temas")), "Temas1");
+    Ajuda1 = Nomeado(mm1->addMenu(QStringLiteral("Ajuda")), "Ajuda1");
+    VersoAtual2 = Nomeado(Ajuda1->addAction(QStringLiteral("Versão Atual")), "VersoAtual2");
+    AtualizarVerso1 = Nomeado(Ajuda1->addAction(QStringLiteral("Atualizar Versão ")), "AtualizarVerso1");
+    About1 = Nomeado(Ajuda1->addAction(QStringLiteral("Autor")), "About1");
+    for (QMenu *menu : {Arquivos1, Temas1, Ajuda1})
+        menu->menuAction()->setObjectName(menu->objectName());
+    ArquivosEncontrado1->setEnabled(false);
+    AtualizarVerso1->setEnabled(false);
+    AplicarTeclasDeAcesso(mm1->actions());
+    AplicarTeclasDeAcesso(Arquivos1->actions());
+    AplicarTeclasDeAcesso(Ajuda1->actions());
+
+    auto *cliente = new QWidget(this);
+    cliente->setFixedSize(631, 380);
+    setCentralWidget(cliente);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    edt1 = Nomeado(new QLineEdit(cliente), "edt1");
+    edt1->setGeometry(8, 8, 497, 23);
+    btn1 = Nomeado(new QPushButton(QStringLiteral("Pesquisar"), cliente), "btn1");
+    btn1->setGeometry(520, 8, 103, 25);
+    btn1->setEnabled(false);
+    lst1 = Nomeado(new QListView(cliente), "lst1");
+    lst1->setGeometry(8, 48, 615, 293);
+    lst1->setSelectionMode(QAbstractItemView::SingleSelection);
+    lst1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Uniform rows let the view lay out a million results without measuring each.
+    lst1->setUniformItemSizes(true);
+    m_resultados = new QStringListModel(this);
+    lst1->setModel(m_resultados);
+    pb1 = Nomeado(new QProgressBar(cliente), "pb1");
+    pb1->setGeometry(8, 347, 417, 25);
+    pb1->setRange(0, 100);
+    pb1->setValue(0);
+    pb1->setTextVisible(false);
+    btn2 = Nomeado(new QPushButton(QStringLiteral("Baixar Arquivo Selecionado"), cliente), "btn2");
+    btn2->setGeometry(440, 347, 183, 25);
+    btn2->setEnabled(false);
+    for (QPushButton *botao : {btn1, btn2}) {
+        botao->setAutoDefault(false);
+        botao->setDefault(false);
+    }
+    setTabOrder(edt1, btn1);
+    setTabOrder(btn1, lst1);
+    setTabOrder(lst1, btn2);
+    edt1->setFocus();
+
+    tmr1 = Nomeado(new QTimer(this), "tmr1");
+    tmr1->setInterval(500);
+
+    connect(tmr1, &QTimer::timeout, this, [this] { Tratado(&TForm1::tmr1Timer); });
+    connect(About1, &QAction::triggered, this, [this] { Tratado(&TForm1::About1Click); });
+    connect(AtualizarBD1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarBD1Click); });
+    connect(ArquivosEncontrado1, &QAction::triggered, this, [this] { Tratado(&TForm1::ArquivosEncontrado1Click); });
+    connect(VersoAtual2, &QAction::triggered, this, [this] { Tratado(&TForm1::VersoAtual2Click); });
+    connect(btn1, &QPushButton::clicked, this, [this] { Tratado(&TForm1::btn1Click); });
+    connect(btn2, &QPushButton::clicked, this, [this] { Tratado(&TForm1::btn2Click); });
+}
+
+void TForm1::Tratado(void (TForm1::*tratador)())
+{
+    ExecutarTratado(m_dialogs, [this, tratador] { (this->*tratador)(); });
+}
+
+void TForm1::showEvent(QShowEvent *evento)
+{
+    QMainWindow::showEvent(evento);
+    if (!evento->spontaneous())
+        Tratado(&TForm1::FormShow);
+}
+
+void TForm1::FormCreate()
+{
+    JaExecutouTimer = false;
+    RestaurarEstilo();
+    if (Temas1->isEmpty())
+        MontarMenuDeEstilos();
+    RestaurarEstilo();
+    if (!GuardaDeInstanciaUnica())
+        return;
+    VerificarVersao();
+}
+
+bool TForm1::GuardaDeInstanciaUnica()
+{
+    if (AdquirirInstanciaUnica())
+        return true;
+    m_dialogs.Informar(QStringLiteral("\u26A0 O programa já está em execução."));
+    m_fimSolicitado = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return false;
+}
+
+void TForm1::FormShow()
+{
+    if (QScreen *tela = screen()) {
+        QRect quadro = frameGeometry();
+        quadro.moveCenter(tela->availableGeometry().center());
+        move(quadro.topLeft());
+    }
+    tmr1->start();
+}
+
+void TForm1::tmr1Timer()
+{
+    // The prompt waits while a catalogue update or a download runs: its yes
+    // must not start an update in the middle of either. The timer keeps
+    // ticking and asks once they are over.
+    if (m_atualizandoCatalogo || m_baixando)
+        return;
+    tmr1->stop();
+    if (JaExecutouTimer)
+        return;
+    JaExecutouTimer = true;
+    Dormir(1000);
+    const Resposta resposta = m_dialogs.Confirmar(
+        QStringLiteral("Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"));
+    if (resposta == Resposta::Sim)
+        AtualizarBD1Click();
+}
+
+void TForm1::About1Click()
+{
+    m_dialogs.Informar(QStringLiteral("\U0001F6E0\uFE0F Software desenvolvido por Morvessa Assistência\r\n"
+                                      "\U0001F468\u200D\U0001F4BB Programador: Ravelmo"));
+}
+
+void TForm1::AtualizarBD1Click()
+{
+    AtualizarBD1->setEnabled(false);
+    pb1->setValue(0);
+    m_resultados->setStringList({});
+    Categorias.clear();
+    IdsCatalogo.clear();
+    for (const Categoria &categoria : TabelaDeCategorias()) {
+        Categorias.append(categoria.nome);
+        IdsCatalogo.append(categoria.idDaListaArquivo);
+    }
+    {
+        QScopedValueRollback<bool> emAndamento(m_atualizandoCatalogo, true);
+        std::unique_ptr<ClienteHttp> cliente;
+        const auto liberar = qScopeGuard([&] {
+            ListaTemporaria.reset();
+            cliente.reset();
+            pb1->setValue(0);
+        });
+        cliente = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
+        ListaTemporaria = std::make_unique<ListaDeLinhas>();
+        ListaArquivos = QStringList();
+        ListaResumo = QStringList();
+        for (int i = 0; i < 4; ++i) {
+            RespostaHttp resposta = cliente->Get(QUrl(m_configuracao.prefixoDownload + IdsCatalogo[i]));
+            if (resposta.status == 200) {
+                ListaTemporaria->DefinirTexto(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
+                resposta.corpo.clear(); // the text is all we keep of the body
+                FormarEntradas(Categorias[i], *ListaTemporaria, ListaArquivos, ListaResumo);
+                pb1->setValue(ProgressoDaCategoria(i));
+                ProcessarEventosPendentes();
+            } else {
+                m_dialogs.Informar(QStringLiteral("Erro ao baixar ID ") % IdsCatalogo[i] % QStringLiteral(": ")
+                                   % QString::number(resposta.status));
+            }
+        }
+        ArquivosEncontrado1->setEnabled(true);
+        btn1->setEnabled(true);
+    }
+    ArquivosEncontrado1Click();
+}
+
+void TForm1::ArquivosEncontrado1Click()
+{
+    m_dialogs.Informar(RelatorioDeResumo(ListaResumo, ListaArquivos.size()));
+}
+
+void TForm1::btn1Click()
+{
+    m_resultados->setStringList({});
+    const Consulta consulta(edt1->text());
+    if (consulta.Vazia()) {
+        m_dialogs.Informar(QStringLiteral("Digite algo para pesquisar."));
+        return;
+    }
+    m_resultados->setStringList(Pesquisar(ListaArquivos, consulta));
+    const int encontrados = m_resultados->rowCount();
+    btn2->setEnabled(encontrados > 0);
+    if (encontrados == 0)
+        m_dialogs.Informar(QStringLiteral("Nenhum resultado encontrado.\r\nVerifique sua Pesquisa!!!"));
+    else
+        m_dialogs.Informar(QStringLiteral("Foram encontrados ") % QString::number(encontrados) % QStringLiteral(" resultados."));
+}
+
+void TForm1::btn2Click()
+{
+    if (m_baixando) {
+        m_dialogs.Informar(QStringLiteral("\u26A0 Já há um download em andamento. Aguarde o término para iniciar outro."));
+        return;
+    }
+    const QModelIndexList selecionados = lst1->selectionModel()->selectedIndexes();
+    if (selecionados.isEmpty()) {
+        m_dialogs.Informar(QStringLiteral("Selecione um item para baixar"));
+        return;
+    }
+    const QString selecao = selecionados.first().data().toString();
+    const QString pastaDoExecutavel = PastaDoExecutavel(m_configuracao.caminhoExecutavel);
+    const auto linha = EncontrarLinhaDaSelecao(ListaArquivos, selecao);
+    if (!linha) {
+        m_dialogs.Informar(QStringLiteral("Arquivo não encontrado na lista de IDs."));
+        return;
+    }
+    const QUrl endereco(m_configuracao.prefixoDownload
+                        + CodificarIdentificador(LerEntrada(ListaArquivos[*linha])->identificador));
+    const PartesDaSelecao partes = DividirSelecao(selecao);
+    if (!NomeDeArquivoAceito(partes.nomeDoArquivo) || !NomeDeArquivoAceito(partes.pastaDaCategoria)) {
+        m_dialogs.Informar(MensagemDeNomeRecusado(partes.nomeDoArquivo));
+        return;
+    }
+    const QString pastaDaCategoria = pastaDoExecutavel + partes.pastaDaCategoria;
+    if (!QFileInfo(pastaDaCategoria).isDir())
+        QDir().mkpath(pastaDaCategoria); // a failure shows when the file is created
+    const QString destino = CaminhoDeDestino(pastaDoExecutavel, partes);
+    const QString destinoMostrado = QDir::toNativeSeparators(destino);
+    if (QFileInfo(destino).isFile()
+        && m_dialogs.Confirmar(PerguntaDeSubstituicao(destinoMostrado)) == Resposta::Nao) {
+        m_dialogs.Informar(QStringLiteral("Download cancelado para evitar sobrescrita."));
+        return;
+    }
+
+    QScopedValueRollback<bool> emAndamento(m_baixando, true);
+    const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
+    ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
+    pb1->setValue(0);
+    const ResultadoDoDownload resultado = BaixarArquivo(
+        cliente, endereco, destino, [this](qint64 esperado, qint64 lidos) { ReceberDadosDownload(esperado, lidos); });
+    if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
+        pb1->setValue(100);
+        m_dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);
+    } else {
+        m_dialogs.Informar(MensagemDoResultado(resultado));
+    }
+}
+
+void TForm1::ReceberDadosDownload(qint64 esperado, qint64 lidos)
+{
+    pb1->setValue(std::min(PosicaoDoProgresso(esperado, lidos), pb1->maximum()));
+    ProcessarEventosPendentes();
+}
+
+void TForm1::VersoAtual2Click()
+{
+    m_dialogs.Informar(QStringLiteral("\U0001F4E6 Versão atual do programa: ") + ObterVersaoAtual(m_configuracao.caminhoExecutavel));
+}
+
+void TForm1::VerificarVersao()
+{
+    const QString versaoAtual = ObterVersaoAtual(m_configuracao.caminhoExecutavel);
+    try {
+        ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
+        const RespostaHttp resposta = cliente.Get(QUrl(m_configuracao.EnderecoVersao()));
+        const VersaoDoServidor servidor =
+            LerVersaoDoServidor(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
+        switch (servidor.tipo) {
+        case VersaoDoServidor::Tipo::SemValor:
+            return;
+        case VersaoDoServidor::Tipo::NaoObjeto:
+        case VersaoDoServidor::Tipo::SemMembro:
+            throw ErroPlataforma(servidor.texto);
+        case VersaoDoServidor::Tipo::Texto:
+            break;
+        }
+        if (servidor.texto == versaoAtual)
+            return;
+        m_dialogs.Informar(AvisoDeAtualizacao(versaoAtual, servidor.texto));
+        AtualizarVerso1->setEnabled(true);
+    } catch (const ErroPlataforma &erro) {
+        m_dialogs.Informar(QStringLiteral("\u26A0 Erro ao verificar versão: ") + erro.Mensagem());
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Catalogo.h"
+#include "Configuracao.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class Dialogs;
+class QAction;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QStringListModel;
+class QTimer;
+
+// The catalogue, its summary and tables: once per program, rebuilt by each
+// catalogue update and read by the search and the download.
+extern QStringList ListaArquivos;
+extern QStringList ListaResumo;
+extern std::unique_ptr<ListaDeLinhas> ListaTemporaria;
+extern QStringList Categorias;
+extern QStringList IdsCatalogo;
+
+// The main window. Its handlers read the controls, call the program's logic
+// and the platform, and update the controls; every handler runs inside the
+// default error handling.
+class TForm1 final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TForm1(Dialogs &dialogs, Configuracao configuracao, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // True when the start ended in the window's creation (another instance runs).
+    bool FimSolicitado() const { return m_fimSolicitado; }
+
+    QMenuBar *mm1;
+    QMenu *Arquivos1;
+    QMenu *Ajuda1;
+    QAction *AtualizarBD1;
+    QAction *VersoAtual2;
+    QAction *AtualizarVerso1;
+    QAction *About1;
+    QProgressBar *pb1;
+    QListView *lst1;
+    QPushButton *btn1;
+    QAction *ArquivosEncontrado1;
+    QLineEdit *edt1;
+    QPushButton *btn2;
+    QMenu *Temas1;
+    QTimer *tmr1;
+
+    void FormCreate();
+    void FormShow();
+    void tmr1Timer();
+    void About1Click();
+    void AtualizarBD1Click();
+    void ArquivosEncontrado1Click();
+    void btn1Click();
+    void btn2Click();
+    void VersoAtual2Click();
+    void ReceberDadosDownload(qint64 esperado, qint64 lidos);
+    void VerificarVersao();
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void MontarJanela();
+    void Tratado(void (TForm1::*tratador)());
+    bool GuardaDeInstanciaUnica();
+    // The visual styles are not offered yet: nothing to restore or list.
+    void RestaurarEstilo() {}
+    void MontarMenuDeEstilos() {}
+
+    Dialogs &m_dialogs;
+    const Configuracao m_configuracao;
+    QStringListModel *m_resultados;
+    bool JaExecutouTimer = false;
+    bool m_fimSolicitado = false;
+    bool m_atualizandoCatalogo = false;
+    bool m_baixando = false;
+};

@@ -1,0 +1,75 @@
+#include "Catalogo.h"
+
+#include <cmath>
+
+const std::array<Categoria, 4> &TabelaDeCategorias()
+{
+    static const std::array<Categoria, 4> tabela{{
+        {QStringLiteral("Bios"), QStringLiteral("1lmLXLCTbudNEw8GDv-jFpDDqdfG_izgr")},
+        {QStringLiteral("BoardViews"), QStringLiteral("1GeVHzPt7b5E5moMow7JM7dD3rTYuTnvT")},
+        {QStringLiteral("Esquemas"), QStringLiteral("1sevFzcUcr7mwNoN4EKL83e4VfN85kj9v")},
+        {QStringLiteral("Compactados"), QStringLiteral("1p7jCToryWeiB3GRF93c2aTRMHLr0mEm9")},
+    }};
+    return tabela;
+}
+
+QList<QStringView> CortarLinhas(QStringView texto)
+{
+    QList<QStringView> linhas;
+    const char16_t *inicio = texto.utf16();
+    const qsizetype tamanho = texto.size();
+    qsizetype posicao = 0;
+    while (posicao < tamanho) {
+        qsizetype fim = posicao;
+        while (fim < tamanho && inicio[fim] != u'\r' && inicio[fim] != u'\n')
+            ++fim;
+        linhas.append(texto.sliced(posicao, fim - posicao));
+        posicao = fim;
+        if (posicao < tamanho && inicio[posicao] == u'\r')
+            ++posicao;
+        if (posicao < tamanho && inicio[posicao] == u'\n')
+            ++posicao;
+    }
+    return linhas;
+}
+
+void ListaDeLinhas::DefinirTexto(QString texto)
+{
+    m_linhas.clear();
+    m_texto = std::move(texto);
+    m_linhas = CortarLinhas(m_texto);
+}
+
+void FormarEntradas(const QString &categoria, const ListaDeLinhas &linhas, QStringList &catalogo, QStringList &resumo)
+{
+    catalogo.reserve(catalogo.size() + linhas.Contagem());
+    for (qsizetype i = 0; i < linhas.Contagem(); ++i)
+        catalogo.append(categoria % u'-' % linhas.Linha(i));
+    resumo.append(LinhaDeResumo(categoria, linhas.Contagem()));
+}
+
+QString LinhaDeResumo(const QString &categoria, qsizetype linhas)
+{
+    return categoria % QStringLiteral(": ") % QString::number(linhas) % QStringLiteral(" Arquivos.");
+}
+
+QString RelatorioDeResumo(const QStringList &resumo, qsizetype entradas)
+{
+    QString relatorio;
+    for (const QString &linha : resumo)
+        relatorio += linha % QStringLiteral("\r\n");
+    return relatorio % QStringLiteral("\r\nTotal de ") % QString::number(entradas) % QStringLiteral(" Arquivos");
+}
+
+std::optional<PartesDaEntrada> LerEntrada(QStringView entrada)
+{
+    const qsizetype separador = entrada.indexOf(u';');
+    if (separador < 0)
+        return std::nullopt;
+    return PartesDaEntrada{entrada.first(separador), entrada.sliced(separador + 1)};
+}
+
+int ProgressoDaCategoria(int indice)
+{
+    return static_cast<int>(std::lround((indice + 1) / 4.0 * 100.0));
+}

@@ -1,0 +1,109 @@
+#include "Download.h"
+
+#include "Catalogo.h"
+
+#include <cmath>
+
+namespace {
+
+inline char16_t MaiusculaAZ(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+bool NomeReservadoDoWindows(QStringView nome)
+{
+    // The device name counts with any extension ("NUL.txt" is NUL too), and
+    // Windows drops blanks before the extension.
+    QStringView base = nome.first(nome.contains(u'.') ? nome.indexOf(u'.') : nome.size());
+    while (!base.isEmpty() && base.back() == u' ')
+        base.chop(1);
+    for (const char16_t *reservado : {u"CON", u"PRN", u"AUX", u"NUL"}) {
+        if (IguaisSemCaixaAZ(base, QStringView(reservado)))
+            return true;
+    }
+    if (base.size() != 4)
+        return false;
+    const QStringView prefixo = base.first(3);
+    const char16_t digito = base[3].unicode();
+    return (IguaisSemCaixaAZ(prefixo, u"COM") || IguaisSemCaixaAZ(prefixo, u"LPT")) && digito >= u'1' && digito <= u'9';
+}
+
+} // namespace
+
+bool IguaisSemCaixaAZ(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (MaiusculaAZ(a[i].unicode()) != MaiusculaAZ(b[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+std::optional<qsizetype> EncontrarLinhaDaSelecao(const QStringList &catalogo, QStringView selecao)
+{
+    for (qsizetype i = 0; i < catalogo.size(); ++i) {
+        const auto entrada = LerEntrada(catalogo[i]);
+        if (entrada && IguaisSemCaixaAZ(entrada->chave, selecao))
+            return i;
+    }
+    return std::nullopt;
+}
+
+PartesDaSelecao DividirSelecao(QStringView selecao)
+{
+    const qsizetype hifen = selecao.indexOf(u'-');
+    if (hifen < 0)
+        return {QStringLiteral("Desconhecido"), selecao.toString()};
+    return {selecao.first(hifen).toString(), selecao.sliced(hifen + 1).toString()};
+}
+
+bool NomeDeArquivoAceito(QStringView nome)
+{
+    if (nome.isEmpty() || nome == u"." || nome == u"..")
+        return false;
+    for (QChar c : nome) {
+        if (c.unicode() < 0x20 || c == u'\\' || c == u'/' || c == u':')
+            return false;
+    }
+    if (nome.back() == u' ' || nome.back() == u'.')
+        return false;
+    return !NomeReservadoDoWindows(nome);
+}
+
+QString MensagemDeNomeRecusado(const QString &nome)
+{
+    return QStringLiteral("\u26A0 O arquivo \"%1\" não pode ser salvo: o nome contém caracteres ou forma "
+                          "que não são permitidos em nomes de arquivo.")
+        .arg(nome);
+}
+
+QString CaminhoDeDestino(const QString &pastaDoExecutavel, const PartesDaSelecao &partes)
+{
+    QString pasta = pastaDoExecutavel + partes.pastaDaCategoria;
+    if (!pasta.endsWith(u'/'))
+        pasta += u'/';
+    return pasta + partes.nomeDoArquivo;
+}
+
+QString CodificarIdentificador(QStringView identificador)
+{
+    return QString::fromLatin1(identificador.toUtf8().toPercentEncoding());
+}
+
+int PosicaoDoProgresso(qint64 esperado, qint64 lidos)
+{
+    if (esperado <= 0)
+        return 0;
+    // nearbyint rounds in the current mode, which is to nearest, ties to even.
+    return static_cast<int>(std::nearbyint(double(lidos) / double(esperado) * 100.0));
+}
+
+QString PerguntaDeSubstituicao(const QString &caminho)
+{
+    return QStringLiteral("\u26A0 O arquivo já existe:\r\n") % caminho
+        % QStringLiteral("\r\n\r\nDeseja substituir o arquivo existente?\r\n"
+                         "(Use esta opção se o arquivo estiver corrompido ou incompleto)");
+}

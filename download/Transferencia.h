@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class ClienteHttp;
+
+struct ResultadoDoDownload
+{
+    enum class Tipo {
+        Concluido, // the file is complete at the target
+        ErroHttp,  // a final status other than 200
+        Recusado,  // the file host answered with a page instead of the file
+    };
+    Tipo tipo = Tipo::Concluido;
+    int status = 0;
+    QString motivo; // the file host's reason, when its page gives one
+};
+
+// Fetches the file into a temporary file beside the target, which replaces
+// the target only when the whole file has arrived with status 200. On every
+// other outcome, errors included, the temporary file is removed and an
+// existing target stays as it was. A confirmation page of the file host is
+// followed once, with the same client so that its cookies carry over.
+ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, const QString &destino,
+                                  const std::function<void(qint64 esperado, qint64 lidos)> &aoProgredir);
+
+// The user's message for an outcome other than Concluido.
+QString MensagemDoResultado(const ResultadoDoDownload &resultado);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+inline constexpr auto AgenteDoUsuario = "Embarcadero URI Client/1.0";
+inline constexpr int MaximoDeRedirecionamentos = 5;
+
+struct RespostaHttp
+{
+    int status = 0;
+    QUrl endereco; // of the final answer, after redirects
+    QList<QPair<QByteArray, QByteArray>> cabecalhos;
+    QByteArray corpo; // empty when the body went to a receiver
+
+    QByteArray Cabecalho(QByteArrayView nome) const; // case-insensitive; empty when absent
+    qint64 TamanhoAnunciado() const;                 // Content-Length, or -1
+};
+
+// The body as text: the charset of Content-Type (UTF-8 when absent or
+// "utf-8"), a byte-order mark skipped, strict decoding.
+QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType);
+
+// Where the body of the final answer goes while it arrives.
+struct ReceptorDoCorpo
+{
+    // Called once when the final answer's status and headers are known.
+    std::function<void(const RespostaHttp &cabecalho)> aoComecar;
+    // Called for every block of the body, in order.
+    std::function<void(QByteArrayView bloco)> aoReceber;
+    // For answers below 300: once before the body with 0, then after each block.
+    std::function<void(qint64 esperado, qint64 lidos)> aoProgredir;
+};
+
+// One client: its settings are applied to every request, and it keeps the
+// cookies that answers set for its own lifetime only. Requests block the
+// caller; the window keeps painting but takes no input meanwhile. Failed
+// requests raise ErroPlataforma; any status code is an answer, not an error.
+class ClienteHttp final
+{
+public:
+    explicit ClienteHttp(const QString &arquivoCa = {}, int tempoLimiteMs = 60000);
+    ~ClienteHttp();
+    ClienteHttp(const ClienteHttp &) = delete;
+    ClienteHttp &operator=(const ClienteHttp &) = delete;
+
+    RespostaHttp Get(const QUrl &endereco);
+    RespostaHttp Get(const QUrl &endereco, ReceptorDoCorpo &receptor);
+    // A form post (application/x-www-form-urlencoded).
+    RespostaHttp Post(const QUrl &endereco, const QByteArray &corpo, ReceptorDoCorpo &receptor);
+
+private:
+    RespostaHttp Executar(QByteArray metodo, QUrl endereco, QByteArray corpo, ReceptorDoCorpo *receptor);
+
+    std::unique_ptr<QNetworkAccessManager> m_rede;
+    QSslConfiguration m_ssl;
+    int m_tempoLimiteMs;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Built-in addresses of the program. The environment can point a test or a
+// demo elsewhere, but nothing here can switch certificate checks off.
+struct Configuracao
+{
+    // The file host's download address; a document identifier is appended to it.
+    QString prefixoDownload;
+    // Base HTTPS address of the maker's server, ending in "/".
+    QString servidor;
+    // Extra trusted CA certificates (PEM), added to the system's; empty for none.
+    QString arquivoCa;
+    // Time-out for connecting, sending and waiting for data.
+    int tempoLimiteMs = 60000;
+    // The program's own file: its folder receives downloads and settings.
+    QString caminhoExecutavel;
+
+    QString EnderecoVersao() const { return servidor + QStringLiteral("versao.json"); }
+};
+
+inline constexpr auto PrefixoDownloadPadrao = "https://drive.google.com/uc?export=download&id=";
+
+// The built-in values, overridden by TAVOLUNE_DOWNLOAD_PREFIX, TAVOLUNE_SERVER
+// and TAVOLUNE_CA_FILE when they are set.
+Configuracao CarregarConfiguracao();

@@ -1,0 +1,55 @@
+#include "VersaoArquivo.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+const char16_t ChaveDoBloco[16] = u"VS_VERSION_INFO";
+
+QByteArray BytesDaChave()
+{
+    return QByteArray(reinterpret_cast<const char *>(ChaveDoBloco), sizeof ChaveDoBloco);
+}
+
+QByteArray BytesDe(std::uint32_t valor)
+{
+    return QByteArray(reinterpret_cast<const char *>(&valor), sizeof valor);
+}
+
+std::uint32_t PalavraEm(const QByteArray &dados, qsizetype posicao)
+{
+    std::uint32_t valor = 0;
+    std::memcpy(&valor, dados.constData() + posicao, sizeof valor);
+    return valor;
+}
+
+} // namespace
+
+QByteArray BytesDoBlocoDeVersao(std::uint32_t maisSignificativa, std::uint32_t menosSignificativa)
+{
+    // Built at run time, never as one constant, so that this reader's own
+    // file holds no block of its own.
+    return BytesDaChave() + BytesDe(AssinaturaDoBlocoDeVersao) + BytesDe(0x00010000) + BytesDe(maisSignificativa)
+        + BytesDe(menosSignificativa) + BytesDe(maisSignificativa) + BytesDe(menosSignificativa);
+}
+
+VersaoDoArquivo LerVersaoDoArquivo(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray dados = arquivo.readAll();
+    const QByteArray chave = BytesDaChave();
+    constexpr qsizetype tamanho = sizeof(BlocoDeVersaoEmbutido);
+    for (qsizetype posicao = dados.indexOf(chave); posicao >= 0; posicao = dados.indexOf(chave, posicao + 1)) {
+        if (posicao + tamanho > dados.size())
+            return {VersaoDoArquivo::Estado::Ilegivel};
+        const qsizetype fixa = posicao + qsizetype(sizeof ChaveDoBloco);
+        if (PalavraEm(dados, fixa) != AssinaturaDoBlocoDeVersao)
+            continue; // the key text alone, e.g. this reader's own constant
+        return {VersaoDoArquivo::Estado::Lida, PalavraEm(dados, fixa + 8), PalavraEm(dados, fixa + 12)};
+    }
+    return {};
+}

@@ -1,0 +1,103 @@
+#include "Pesquisa.h"
+
+#include "Catalogo.h"
+
+namespace {
+
+inline char16_t Dobrar(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return char16_t(c + (u'a' - u'A'));
+    return c == u'_' ? u' ' : c;
+}
+
+void DobrarEm(QStringView texto, QString &destino)
+{
+    destino.resize(texto.size());
+    char16_t *saida = reinterpret_cast<char16_t *>(destino.data());
+    const char16_t *entrada = texto.utf16();
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        saida[i] = Dobrar(entrada[i]);
+}
+
+} // namespace
+
+QString NormalizarTexto(QStringView texto)
+{
+    QString dobrada;
+    DobrarEm(texto, dobrada);
+    return dobrada;
+}
+
+QStringView AparaTexto(QStringView texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio].unicode() <= 0x20)
+        ++inicio;
+    while (fim > inicio && texto[fim - 1].unicode() <= 0x20)
+        --fim;
+    return texto.sliced(inicio, fim - inicio);
+}
+
+QList<QStringView> CortarPalavras(QStringView texto)
+{
+    QList<QStringView> palavras;
+    for (QStringView palavra : texto.tokenize(u' ', Qt::SkipEmptyParts))
+        palavras.append(palavra);
+    return palavras;
+}
+
+bool TemExtensaoTxt(QStringView chave)
+{
+    qsizetype i = chave.size() - 1;
+    while (i >= 0 && chave[i] != u'.' && chave[i] != u'\\' && chave[i] != u':')
+        --i;
+    if (i < 0 || chave[i] != u'.')
+        return false;
+    const QStringView extensao = chave.sliced(i);
+    if (extensao.size() != 4)
+        return false;
+    // Only A-Z fold, as everywhere in the search.
+    static constexpr char16_t txt[] = u".txt";
+    for (qsizetype k = 0; k < 4; ++k) {
+        char16_t c = extensao[k].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != txt[k])
+            return false;
+    }
+    return true;
+}
+
+Consulta::Consulta(QStringView textoDaConsulta)
+{
+    const QStringView aparada = AparaTexto(textoDaConsulta);
+    m_vazia = aparada.isEmpty();
+    m_dobrada = NormalizarTexto(aparada);
+    m_palavras = CortarPalavras(m_dobrada);
+}
+
+bool Consulta::CorrespondeChave(QStringView chave) const
+{
+    // A query word holds no blank, so it lies inside some blank-free word of
+    // the folded key exactly when it occurs anywhere in the folded key.
+    DobrarEm(chave, m_chaveDobrada);
+    for (QStringView palavra : m_palavras) {
+        if (!QStringView(m_chaveDobrada).contains(palavra))
+            return false;
+    }
+    return true;
+}
+
+QStringList Pesquisar(const QStringList &catalogo, const Consulta &consulta)
+{
+    QStringList resultados;
+    for (const QString &linha : catalogo) {
+        const auto entrada = LerEntrada(linha);
+        if (!entrada || TemExtensaoTxt(entrada->chave) || !consulta.CorrespondeChave(entrada->chave))
+            continue;
+        resultados.append(entrada->chave.toString());
+    }
+    return resultados;
+}

@@ -1,0 +1,142 @@
+#include "Catalogo.h"
+#include "ClienteHttp.h"
+#include "Erro.h"
+#include "PrincipalDeTeste.h"
+
+class TesteCatalogo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cortarLinhas_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("linhas");
+        const QStringList ab{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << ab;
+        QTest::newRow("LF") << QStringLiteral("a\nb") << ab;
+        QTest::newRow("CR") << QStringLiteral("a\rb") << ab;
+        QTest::newRow("LF CR is two breaks") << QStringLiteral("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("CR CR LF is two breaks") << QStringLiteral("a\r\r\nb") << QStringList{"a", "", "b"};
+        QTest::newRow("trailing break adds nothing") << QStringLiteral("a\r\nb\r\n") << ab;
+        QTest::newRow("empty text") << QString() << QStringList{};
+        QTest::newRow("no break") << QStringLiteral("abc") << QStringList{"abc"};
+        QTest::newRow("inner empty line") << QStringLiteral("a\n\nb") << QStringList{"a", "", "b"};
+        QTest::newRow("lone break") << QStringLiteral("\n") << QStringList{""};
+        QTest::newRow("tabs and form feeds stay") << QStringLiteral("a\tb\f\nc\x0b") << QStringList{"a\tb\f", "c\x0b"};
+    }
+    void cortarLinhas()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, linhas);
+        QStringList obtidas;
+        for (QStringView linha : CortarLinhas(texto))
+            obtidas.append(linha.toString());
+        QCOMPARE(obtidas, linhas);
+    }
+
+    void entradasGuardamAsLinhasComoRecebidas()
+    {
+        ListaDeLinhas linhas;
+        linhas.DefinirTexto(QStringLiteral(" Asus-X441UA.bin;ID1 \r\n\r\nsem separador\nA15.pdf;ID2;extra\nA15.pdf;ID2;extra\n"));
+        QStringList catalogo{QStringLiteral("Bios-anterior;X")};
+        QStringList resumo;
+        FormarEntradas(QStringLiteral("Esquemas"), linhas, catalogo, resumo);
+        QCOMPARE(catalogo, (QStringList{"Bios-anterior;X", "Esquemas- Asus-X441UA.bin;ID1 ", "Esquemas-", "Esquemas-sem separador",
+                                        "Esquemas-A15.pdf;ID2;extra", "Esquemas-A15.pdf;ID2;extra"}));
+        QCOMPARE(resumo, QStringList{QStringLiteral("Esquemas: 5 Arquivos.")});
+    }
+
+    void chaveEIdentificador_data()
+    {
+        QTest::addColumn<QString>("entrada");
+        QTest::addColumn<bool>("temSeparador");
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<QString>("identificador");
+        QTest::newRow("plain") << "Bios-A15.bin;1abc" << true << "Bios-A15.bin" << "1abc";
+        QTest::newRow("no ;") << "Bios-comentario" << false << "" << "";
+        QTest::newRow("two ;") << "Bios-a.bin;id;mais" << true << "Bios-a.bin" << "id;mais";
+        QTest::newRow("blanks kept") << "Bios- a b ; id " << true << "Bios- a b " << " id ";
+        QTest::newRow("hyphen in file name") << "BoardViews-LA-E892P-rev2.brd;x" << true << "BoardViews-LA-E892P-rev2.brd" << "x";
+        QTest::newRow("empty line entry") << "Bios-" << false << "" << "";
+    }
+    void chaveEIdentificador()
+    {
+        QFETCH(QString, entrada);
+        QFETCH(bool, temSeparador);
+        const auto partes = LerEntrada(entrada);
+        QCOMPARE(partes.has_value(), temSeparador);
+        if (partes) {
+            QTEST(partes->chave.toString(), "chave");
+            QTEST(partes->identificador.toString(), "identificador");
+        }
+    }
+
+    void relatorioDeResumo_data()
+    {
+        QTest::addColumn<QStringList>("resumo");
+        QTest::addColumn<int>("entradas");
+        QTest::addColumn<QString>("relatorio");
+        QTest::newRow("four categories") << QStringList{"Bios: 2 Arquivos.", "BoardViews: 0 Arquivos.", "Esquemas: 1 Arquivos.", "Compactados: 3 Arquivos."}
+                                         << 6
+                                         << "Bios: 2 Arquivos.\r\nBoardViews: 0 Arquivos.\r\nEsquemas: 1 Arquivos.\r\nCompactados: 3 Arquivos.\r\n\r\nTotal de 6 Arquivos";
+        QTest::newRow("all failed") << QStringList{} << 0 << "\r\nTotal de 0 Arquivos";
+    }
+    void relatorioDeResumo()
+    {
+        QFETCH(QStringList, resumo);
+        QFETCH(int, entradas);
+        QTEST(RelatorioDeResumo(resumo, entradas), "relatorio");
+    }
+
+    void tabelaEProgresso()
+    {
+        const auto &tabela = TabelaDeCategorias();
+        QCOMPARE(tabela[0].nome, QStringLiteral("Bios"));
+        QCOMPARE(tabela[3].nome, QStringLiteral("Compactados"));
+        for (const Categoria &c : tabela) {
+            QCOMPARE(c.idDaListaArquivo.size(), 33);
+            QVERIFY(!c.nome.contains(u'-') && !c.nome.contains(u';'));
+        }
+        QCOMPARE((QList<int>{ProgressoDaCategoria(0), ProgressoDaCategoria(1), ProgressoDaCategoria(2), ProgressoDaCategoria(3)}),
+                 (QList<int>{25, 50, 75, 100}));
+    }
+
+    void decodificacao_data()
+    {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("texto"); // or the error's message
+        QTest::addColumn<bool>("falha");
+        QTest::newRow("no charset is UTF-8") << QByteArray("a\xc3\xa7\xc3\xa3o") << QByteArray("text/plain") << QStringLiteral("ação") << false;
+        QTest::newRow("BOM skipped") << QByteArray("\xef\xbb\xbf" "Bios;1") << QByteArray("text/plain; charset=UTF-8") << QStringLiteral("Bios;1") << false;
+        QTest::newRow("quoted charset, any case") << QByteArray("\xc3\xa9") << QByteArray("text/plain; Charset=\"uTf-8\"") << QStringLiteral("é") << false;
+        QTest::newRow("Latin-1") << QByteArray("a\xe7\xe3o") << QByteArray("text/plain; charset=ISO-8859-1") << QStringLiteral("ação") << false;
+        QTest::newRow("windows-1252") << QByteArray("\x93x\x94") << QByteArray("text/plain;charset=windows-1252") << QStringLiteral("\u201cx\u201d") << false;
+        QTest::newRow("empty body") << QByteArray() << QByteArray() << QString() << false;
+        QTest::newRow("malformed UTF-8") << QByteArray("ok\xff") << QByteArray("text/plain")
+                                          << QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page") << true;
+        QTest::newRow("UTF-8 cut inside a character") << QByteArray("ok\xc3") << QByteArray()
+                                          << QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page") << true;
+        QTest::newRow("unknown charset") << QByteArray("x") << QByteArray("text/plain; charset=klingon-8")
+                                          << QStringLiteral("Invalid encoding name") << true;
+    }
+    void decodificacao()
+    {
+        QFETCH(QByteArray, corpo);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, texto);
+        QFETCH(bool, falha);
+        try {
+            const QString obtido = CorpoComoTexto(corpo, contentType);
+            QVERIFY2(!falha, "decoding should have failed");
+            QCOMPARE(obtido, texto);
+        } catch (const ErroPlataforma &erro) {
+            QVERIFY2(falha, qPrintable(erro.Mensagem()));
+            QCOMPARE(erro.Mensagem(), texto);
+        }
+    }
+};
+
+TAVOLUNE_TEST_MAIN(TesteCatalogo)
+#include "tst_catalogo.moc"

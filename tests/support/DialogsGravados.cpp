@@ -1,0 +1,44 @@
+#include "DialogsGravados.h"
+
+namespace {
+void Mostrar(DialogsGravados &d, DialogsGravados::Tipo tipo, const QString &texto)
+{
+    d.caixas.append({tipo, texto});
+    if (d.aoMostrar)
+        d.aoMostrar(d.caixas.back());
+}
+} // namespace
+
+void DialogsGravados::Informar(const QString &texto)
+{
+    Mostrar(*this, Tipo::Informacao, texto);
+}
+
+Resposta DialogsGravados::Confirmar(const QString &texto)
+{
+    Mostrar(*this, Tipo::Confirmacao, texto);
+    return respostas.isEmpty() ? respostaPadrao : respostas.takeFirst();
+}
+
+void DialogsGravados::MostrarErro(const QString &texto)
+{
+    Mostrar(*this, Tipo::Erro, texto);
+}
+
+QStringList DialogsGravados::Textos() const
+{
+    QStringList textos;
+    for (const Caixa &c : caixas)
+        textos.append(c.texto);
+    return textos;
+}
+
+QStringList DialogsGravados::Textos(Tipo tipo) const
+{
+    QStringList textos;
+    for (const Caixa &c : caixas) {
+        if (c.tipo == tipo)
+            textos.append(c.texto);
+    }
+    return textos;
+}

@@ -1,0 +1,62 @@
+#include "Versao.h"
+
+#include "VersaoArquivo.h"
+
+#include <rapidjson/document.h>
+
+QString TextoDaVersao(std::uint32_t maisSignificativa, std::uint32_t menosSignificativa)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(maisSignificativa >> 16)
+        .arg(maisSignificativa & 0xFFFF)
+        .arg(menosSignificativa >> 16)
+        .arg(menosSignificativa & 0xFFFF);
+}
+
+QString ObterVersaoAtual(const QString &caminhoExecutavel)
+{
+    const VersaoDoArquivo versao = LerVersaoDoArquivo(caminhoExecutavel);
+    switch (versao.estado) {
+    case VersaoDoArquivo::Estado::SemInformacao:
+        return QStringLiteral("Versão desconhecida");
+    case VersaoDoArquivo::Estado::Ilegivel:
+        return {};
+    case VersaoDoArquivo::Estado::Lida:
+        break;
+    }
+    return TextoDaVersao(versao.maisSignificativa, versao.menosSignificativa);
+}
+
+VersaoDoServidor LerVersaoDoServidor(const QString &corpo)
+{
+    using namespace rapidjson;
+    const QByteArray utf8 = corpo.toUtf8();
+    Document documento;
+    // Numbers stay as written ("2.40" is not 2.4); iterative parsing keeps a
+    // deeply nested body from exhausting the stack.
+    documento.Parse<kParseNumbersAsStringsFlag | kParseIterativeFlag>(utf8.constData(), size_t(utf8.size()));
+    if (documento.HasParseError())
+        return {};
+    if (!documento.IsObject())
+        return {VersaoDoServidor::Tipo::NaoObjeto, QStringLiteral("a resposta do servidor não é um objeto JSON")};
+    const auto membro = documento.FindMember("versao"); // the first of repeated names
+    if (membro == documento.MemberEnd())
+        return {VersaoDoServidor::Tipo::SemMembro,
+                QStringLiteral("a resposta do servidor não informa a versão (falta o campo \"versao\")")};
+    const Value &valor = membro->value;
+    QString texto;
+    if (valor.IsString())
+        texto = QString::fromUtf8(valor.GetString(), qsizetype(valor.GetStringLength()));
+    else if (valor.IsBool())
+        texto = valor.GetBool() ? QStringLiteral("true") : QStringLiteral("false");
+    else if (valor.IsNull())
+        texto = QStringLiteral("null");
+    return {VersaoDoServidor::Tipo::Texto, texto};
+}
+
+QString AvisoDeAtualizacao(const QString &versaoAtual, const QString &versaoDisponivel)
+{
+    return QStringLiteral("\u26A0 Atualização disponível!\r\nVersão atual: ") % versaoAtual
+        % QStringLiteral("\r\nVersão disponível: ") % versaoDisponivel
+        % QStringLiteral("\r\nClique em Ajuda e Atualizar Versão.");
+}

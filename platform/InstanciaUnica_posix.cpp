@@ -33,6 +33,9 @@ QByteArray PastaDaTrava()
 
 bool AdquirirInstanciaUnica()
 {
+    static bool adquirida = false; // this process already holds it
+    if (adquirida)
+        return true;
     const QByteArray pasta = PastaDaTrava();
     if (pasta.isEmpty())
         return false;
@@ -45,5 +48,6 @@ bool AdquirirInstanciaUnica()
         close(fd);
         return false;
     }
+    adquirida = true;
     return true;
 }

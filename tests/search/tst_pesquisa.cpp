@@ -1,0 +1,173 @@
+#include "DialogsGravados.h"
+#include "Pesquisa.h"
+#include "PrincipalDeTeste.h"
+#include "UForme.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList Catalogo = {
+    u"Esquemas-NOTE_A15_REV2.0.pdf;1a"_s,
+    u"Bios-NOTEA15.bin;1b"_s,
+    u"Compactados-LEIAME.TXT;1c"_s,
+    u"Compactados-LEIAME.TXT.zip;1d"_s,
+    u"Esquemas-instalação.pdf;1e"_s,
+    u"Esquemas-AÇÃO.pdf;1f"_s,
+    u"Bios-sem separador note"_s,
+    u"Bios-dup.bin;1g"_s,
+    u"Bios-dup.bin;1h"_s,
+    u"Bios-pasta.txt\\nome;1i"_s,
+    u"Bios-c.TxT:fluxo;1j"_s,
+    u"Bios-ação.Txt;1k"_s,
+    u"Bios-tab\there.bin;1l"_s,
+    u"Bios-chave;com;mais.txt"_s,
+    u"Bios-"_s,
+};
+
+QStringList Chaves(std::initializer_list<int> indices)
+{
+    QStringList chaves;
+    for (int i : indices)
+        chaves.append(Catalogo[i].left(Catalogo[i].indexOf(u';')));
+    return chaves;
+}
+
+} // namespace
+
+class TestePesquisa : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void normalizarTexto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("dobrado");
+        QTest::newRow("A-Z only") << u"NOTE_A15 Rev2"_s << u"note a15 rev2"_s;
+        QTest::newRow("accents keep their case") << u"AÇÃO ação Ñ"_s << u"aÇÃo ação Ñ"_s;
+        QTest::newRow("other scripts untouched") << u"ΔΣ Жж"_s << u"ΔΣ Жж"_s;
+        QTest::newRow("underscores become blanks") << u"__a__"_s << u"  a  "_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void normalizarTexto()
+    {
+        QFETCH(QString, texto);
+        QTEST(NormalizarTexto(texto), "dobrado");
+    }
+
+    void aparaTexto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("aparado");
+        QTest::newRow("blanks") << u"  a b  "_s << u"a b"_s;
+        QTest::newRow("controls at the ends") << u"\t\r\n\x01x\x1f "_s << u"x"_s;
+        QTest::newRow("controls inside stay") << u"a\tb"_s << u"a\tb"_s;
+        QTest::newRow("no-break space stays") << u"\u00A0a\u00A0"_s << u"\u00A0a\u00A0"_s;
+        QTest::newRow("nothing left") << u" \t "_s << QString();
+    }
+    void aparaTexto()
+    {
+        QFETCH(QString, texto);
+        QTEST(AparaTexto(texto).toString(), "aparado");
+    }
+
+    void cortarPalavras()
+    {
+        QStringList palavras;
+        for (QStringView p : CortarPalavras(u"  a  b\tc   d "))
+            palavras.append(p.toString());
+        QCOMPARE(palavras, (QStringList{u"a"_s, u"b\tc"_s, u"d"_s}));
+    }
+
+    void extensaoTxt_data()
+    {
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<bool>("txt");
+        QTest::newRow(".txt") << u"a.txt"_s << true;
+        QTest::newRow(".TXT") << u"Compactados-LEIAME.TXT"_s << true;
+        QTest::newRow(".Txt") << u"a.Txt"_s << true;
+        QTest::newRow(".txt.zip") << u"LEIAME.TXT.zip"_s << false;
+        QTest::newRow("dot then backslash") << u"pasta.txt\\nome"_s << false;
+        QTest::newRow("dot then colon") << u"c.txt:fluxo"_s << false;
+        QTest::newRow("no dot") << u"leiame"_s << false;
+        QTest::newRow(".txta") << u"a.txta"_s << false;
+        QTest::newRow("non A-Z capital") << u"a.tXt\u0130"_s << false;
+    }
+    void extensaoTxt()
+    {
+        QFETCH(QString, chave);
+        QTEST(TemExtensaoTxt(chave), "txt");
+    }
+
+    void pesquisar_data()
+    {
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QStringList>("resultados");
+        QTest::newRow("three words, trimmed, folded") << u"  Note_A15   Rev2 "_s << Chaves({0});
+        QTest::newRow("substring in one key word") << u"note a15"_s << Chaves({0, 1});
+        QTest::newRow(".txt never listed") << u"leiame"_s << Chaves({3});
+        QTest::newRow("small accents") << u"ação"_s << Chaves({4});
+        QTest::newRow("capital accents fold only A-Z") << u"AÇÃO"_s << Chaves({5});
+        QTest::newRow("only underscores and blanks list all") << u" _ __ "_s << Chaves({0, 1, 3, 4, 5, 7, 8, 9, 10, 12, 13});
+        QTest::newRow("tabs at the ends trimmed") << u"\tbios-notea15\t"_s << Chaves({1});
+        QTest::newRow("tab inside must match") << u"tab\there"_s << Chaves({12});
+        QTest::newRow("duplicates listed twice") << u"dup"_s << Chaves({7, 8});
+        QTest::newRow("extension hidden by \\ or :") << u"txt"_s << Chaves({3, 9, 10});
+        QTest::newRow("; in the identifier") << u"chave"_s << Chaves({13});
+        QTest::newRow("line without ; never listed") << u"separador"_s << QStringList{};
+        QTest::newRow("key word must hold the query word") << u"notea15.binx"_s << QStringList{};
+        QTest::newRow("every word must match") << u"note zzz"_s << QStringList{};
+    }
+    void pesquisar()
+    {
+        QFETCH(QString, consulta);
+        QTEST(Pesquisar(Catalogo, Consulta(consulta)), "resultados");
+    }
+
+    void botaoPesquisar()
+    {
+        HostHttps host;
+        QTemporaryDir pasta;
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(host, pasta.path()));
+        ListaArquivos = Catalogo;
+        janela.btn1->setEnabled(true);
+        const auto itens = [&] { return qobject_cast<QStringListModel *>(janela.lst1->model())->stringList(); };
+
+        janela.edt1->setText(u"bios"_s);
+        QTest::keyClick(janela.edt1, Qt::Key_Return); // Enter starts no search
+        QVERIFY(dialogs.caixas.isEmpty());
+
+        QTest::mouseClick(janela.btn1, Qt::LeftButton);
+        QCOMPARE(itens(), Chaves({1, 7, 8, 9, 10, 12, 13}));
+        QCOMPARE(dialogs.Textos().last(), u"Foram encontrados 7 resultados."_s);
+        QVERIFY(janela.btn2->isEnabled());
+
+        janela.lst1->setCurrentIndex(janela.lst1->model()->index(2, 0));
+        janela.edt1->setText(u" \t "_s);
+        janela.btn1->click();
+        QCOMPARE(dialogs.Textos().last(), u"Digite algo para pesquisar."_s);
+        QVERIFY(itens().isEmpty());
+        QVERIFY(!janela.lst1->selectionModel()->hasSelection());
+        QVERIFY(janela.btn2->isEnabled()); // untouched by an empty query
+
+        janela.edt1->setText(u"inexistente"_s);
+        janela.btn1->click();
+        QCOMPARE(dialogs.Textos().last(), u"Nenhum resultado encontrado.\r\nVerifique sua Pesquisa!!!"_s);
+        QVERIFY(!janela.btn2->isEnabled());
+
+        janela.edt1->setText(u"a15 bin"_s);
+        janela.btn1->click();
+        QCOMPARE(dialogs.Textos().last(), u"Foram encontrados 1 resultados."_s);
+        QCOMPARE(itens(), Chaves({1}));
+        QVERIFY(janela.btn2->isEnabled());
+    }
+};
+
+TAVOLUNE_TEST_MAIN(TestePesquisa)
+#include "tst_pesquisa.moc"

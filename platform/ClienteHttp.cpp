@@ -2,6 +2,7 @@
 
 #include "Erro.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -12,9 +13,14 @@
 
 namespace {
 
-constexpr qint64 TamanhoDoBloco = 256 * 1024;
+constexpr qint64 TamanhoDoBloco = 1024 * 1024;
 // Bounds what the network thread buffers ahead of us while a body streams.
-constexpr qint64 BufferDeLeitura = 1024 * 1024;
+constexpr qint64 BufferDeLeitura = 16 * 1024 * 1024;
+// A receiver gets a block when this much has arrived or this long has
+// passed, so a fast transfer is not slowed by handling tiny blocks and a
+// slow one still moves the bar and lets the window react.
+constexpr qint64 BlocoMinimo = 1024 * 1024;
+constexpr qint64 IntervaloMaximoMs = 50;
 
 struct ExcluirDepois
 {
@@ -150,6 +156,8 @@ RespostaHttp ClienteHttp::Executar(QByteArray metodo, QUrl endereco, QByteArray 
         bool dentro = false;
         qint64 lidos = 0;
         std::exception_ptr falha;
+        QElapsedTimer desdeOUltimoBloco;
+        desdeOUltimoBloco.start();
 
         auto lerCabecalho = [&] {
             if (cabecalhoLido || !r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
@@ -171,6 +179,10 @@ RespostaHttp ClienteHttp::Executar(QByteArray metodo, QUrl endereco, QByteArray 
             QScopedValueRollback<bool> guarda(dentro, true);
             try {
                 lerCabecalho();
+                if (receptor && respostaFinal && !r->isFinished() && r->bytesAvailable() < BlocoMinimo
+                    && !desdeOUltimoBloco.hasExpired(IntervaloMaximoMs))
+                    return;
+                desdeOUltimoBloco.restart();
                 while (r->bytesAvailable() > 0) {
                     const QByteArray bloco = r->read(TamanhoDoBloco);
                     if (!respostaFinal)

@@ -4,17 +4,15 @@
 
 namespace {
 
+// Branch-free, so the compiler can fold many characters at once.
 inline char16_t Dobrar(char16_t c)
 {
-    if (c >= u'A' && c <= u'Z')
-        return char16_t(c + (u'a' - u'A'));
-    return c == u'_' ? u' ' : c;
+    const char16_t minuscula = char16_t(c | ((char16_t(c - u'A') < 26u) << 5));
+    return minuscula == u'_' ? u' ' : minuscula;
 }
 
-void DobrarEm(QStringView texto, QString &destino)
+void DobrarEm(QStringView texto, char16_t *saida)
 {
-    destino.resize(texto.size());
-    char16_t *saida = reinterpret_cast<char16_t *>(destino.data());
     const char16_t *entrada = texto.utf16();
     for (qsizetype i = 0; i < texto.size(); ++i)
         saida[i] = Dobrar(entrada[i]);
@@ -24,8 +22,8 @@ void DobrarEm(QStringView texto, QString &destino)
 
 QString NormalizarTexto(QStringView texto)
 {
-    QString dobrada;
-    DobrarEm(texto, dobrada);
+    QString dobrada(texto.size(), Qt::Uninitialized);
+    DobrarEm(texto, reinterpret_cast<char16_t *>(dobrada.data()));
     return dobrada;
 }
 
@@ -82,9 +80,12 @@ bool Consulta::CorrespondeChave(QStringView chave) const
 {
     // A query word holds no blank, so it lies inside some blank-free word of
     // the folded key exactly when it occurs anywhere in the folded key.
-    DobrarEm(chave, m_chaveDobrada);
+    if (m_chaveDobrada.size() < size_t(chave.size()))
+        m_chaveDobrada.resize(size_t(chave.size()) * 2);
+    DobrarEm(chave, m_chaveDobrada.data());
+    const QStringView dobrada(m_chaveDobrada.data(), chave.size());
     for (QStringView palavra : m_palavras) {
-        if (!QStringView(m_chaveDobrada).contains(palavra))
+        if (!dobrada.contains(palavra))
             return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 // A to Z made small (no other letter, no locale), then every "_" made a blank.
 // The result has the same length.
 QString NormalizarTexto(QStringView texto);
@@ -34,7 +36,7 @@ private:
     bool m_vazia;
     QString m_dobrada;
     QList<QStringView> m_palavras;
-    mutable QString m_chaveDobrada; // reused, so a search allocates no fold per entry
+    mutable std::vector<char16_t> m_chaveDobrada; // reused: a search allocates no fold per entry
 };
 
 // The keys of every catalogue line that matches, in catalogue order, exactly

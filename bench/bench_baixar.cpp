@@ -1,0 +1,39 @@
+// Downloads one address with the program's download code, as the window does
+// (progress and pending events after every block), and reports the time and
+// the peak resident memory above the idle figure.
+#include "ClienteHttp.h"
+#include "Download.h"
+#include "Medida.h"
+#include "Transferencia.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication aplicacao(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "uso: bench_baixar ENDERECO DESTINO CA\n");
+        return 2;
+    }
+    ClienteHttp cliente(QString::fromLocal8Bit(argv[3]));
+    const qint64 ocioso = MemoriaResidente();
+    ZerarPicoDeMemoria();
+    int posicao = 0;
+    QElapsedTimer relogio;
+    relogio.start();
+    const ResultadoDoDownload resultado = BaixarArquivo(cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]),
+                                                        [&](qint64 esperado, qint64 lidos) {
+                                                            posicao = PosicaoDoProgresso(esperado, lidos);
+                                                            QCoreApplication::processEvents();
+                                                        });
+    const double segundos = relogio.nsecsElapsed() / 1e9;
+    if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido || posicao != 100) {
+        std::fprintf(stderr, "download falhou: %s\n", qPrintable(MensagemDoResultado(resultado)));
+        return 1;
+    }
+    std::printf("SEGUNDOS %.3f PICO_ACIMA %lld\n", segundos, qlonglong(PicoDeMemoria() - ocioso));
+    return 0;
+}

@@ -44,11 +44,13 @@ VersaoDoArquivo LerVersaoDoArquivo(const QString &caminho)
     const QByteArray chave = BytesDaChave();
     constexpr qsizetype tamanho = sizeof(BlocoDeVersaoEmbutido);
     for (qsizetype posicao = dados.indexOf(chave); posicao >= 0; posicao = dados.indexOf(chave, posicao + 1)) {
-        if (posicao + tamanho > dados.size())
-            return {VersaoDoArquivo::Estado::Ilegivel};
         const qsizetype fixa = posicao + qsizetype(sizeof ChaveDoBloco);
-        if (PalavraEm(dados, fixa) != AssinaturaDoBlocoDeVersao)
+        const QByteArray assinatura = BytesDe(AssinaturaDoBlocoDeVersao);
+        const QByteArray aposAChave = dados.mid(fixa, assinatura.size());
+        if (!assinatura.startsWith(aposAChave))
             continue; // the key text alone, e.g. this reader's own constant
+        if (posicao + tamanho > dados.size())
+            return {VersaoDoArquivo::Estado::Ilegivel}; // a block cut off by the end of the file
         return {VersaoDoArquivo::Estado::Lida, PalavraEm(dados, fixa + 8), PalavraEm(dados, fixa + 12)};
     }
     return {};

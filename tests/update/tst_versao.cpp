@@ -1,0 +1,230 @@
+#include "DialogsGravados.h"
+#include "PrincipalDeTeste.h"
+#include "UForme.h"
+#include "Versao.h"
+#include "VersaoArquivo.h"
+
+#include <QAction>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void Gravar(const QString &caminho, const QByteArray &dados)
+{
+    QFile arquivo(caminho);
+    QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(dados);
+}
+
+QByteArray Executavel(std::uint32_t ms, std::uint32_t ls)
+{
+    return QByteArray("\x7f" "ELF", 4) + QByteArray(5000, '\x01') + BytesDoBlocoDeVersao(ms, ls) + QByteArray(300, '\x02');
+}
+
+Rota Json(const QByteArray &corpo, int status = 200)
+{
+    Rota rota;
+    rota.status = status;
+    rota.cabecalhos = {{"Content-Type", "application/json"}};
+    rota.corpo = corpo;
+    return rota;
+}
+
+const QString Erro = u"\u26A0 Erro ao verificar versão: "_s;
+
+QString Aviso(const QString &disponivel)
+{
+    return u"\u26A0 Atualização disponível!\r\nVersão atual: 2.3.0.0\r\nVersão disponível: "_s + disponivel
+        + u"\r\nClique em Ajuda e Atualizar Versão."_s;
+}
+
+} // namespace
+
+class TesteVersao : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_pasta;
+    HostHttps m_host;
+
+private slots:
+    void textoDaVersao_data()
+    {
+        QTest::addColumn<uint>("ms");
+        QTest::addColumn<uint>("ls");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("2.3.0.0") << 0x00020003u << 0x00000000u << u"2.3.0.0"_s;
+        QTest::newRow("1.10.0.255") << 0x0001000Au << 0x000000FFu << u"1.10.0.255"_s;
+        QTest::newRow("65535 everywhere") << 0xFFFFFFFFu << 0xFFFFFFFFu << u"65535.65535.65535.65535"_s;
+        QTest::newRow("65535 first") << 0xFFFF0000u << 0u << u"65535.0.0.0"_s;
+        QTest::newRow("65535 last") << 0u << 0x0000FFFFu << u"0.0.0.65535"_s;
+    }
+    void textoDaVersao()
+    {
+        QFETCH(uint, ms);
+        QFETCH(uint, ls);
+        QTEST(TextoDaVersao(ms, ls), "texto");
+        // The same numbers read back from a file that carries the block.
+        const QString caminho = m_pasta.filePath(u"com-bloco"_s);
+        Gravar(caminho, Executavel(ms, ls));
+        QTEST(ObterVersaoAtual(caminho), "texto");
+    }
+
+    void arquivosSemBlocoOuComBlocoCortado()
+    {
+        const QString sem = m_pasta.filePath(u"sem-bloco"_s);
+        Gravar(sem, QByteArray(4096, 'x') + QByteArray(reinterpret_cast<const char *>(u"VS_VERSION_INFO"), 32) + QByteArray(64, 'x'));
+        QCOMPARE(ObterVersaoAtual(sem), u"Versão desconhecida"_s);
+        QCOMPARE(ObterVersaoAtual(m_pasta.filePath(u"não existe"_s)), u"Versão desconhecida"_s);
+        const QString cortado = m_pasta.filePath(u"cortado"_s);
+        Gravar(cortado, Executavel(0x00020003, 0).left(4 + 5000 + 40));
+        QCOMPARE(ObterVersaoAtual(cortado), QString());
+    }
+
+    void oProprioExecutavelTrazAVersaoDoProjeto()
+    {
+        QCOMPARE(ObterVersaoAtual(QStringLiteral(TAVOLUNE_EXECUTAVEL)), QStringLiteral(TAVOLUNE_VERSAO));
+        // A copy answers for itself, wherever it is.
+        const QString copia = m_pasta.filePath(u"Tavolune"_s);
+        QFile::remove(copia);
+        QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_EXECUTAVEL), copia));
+        QCOMPARE(ObterVersaoAtual(copia), QStringLiteral(TAVOLUNE_VERSAO));
+    }
+
+    void lerVersaoDoServidor_data()
+    {
+        QTest::addColumn<QString>("corpo");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("texto");
+        const int texto = int(VersaoDoServidor::Tipo::Texto);
+        const int semValor = int(VersaoDoServidor::Tipo::SemValor);
+        QTest::newRow("string with escapes") << u"{\"versao\":\"2.4\\u002E0.0\"}"_s << texto << u"2.4.0.0"_s;
+        QTest::newRow("number as written") << u"{\"versao\": 2.40}"_s << texto << u"2.40"_s;
+        QTest::newRow("exponent as written") << u"{\"versao\": 1e3}"_s << texto << u"1e3"_s;
+        QTest::newRow("true") << u"{\"versao\": true}"_s << texto << u"true"_s;
+        QTest::newRow("null") << u"{\"versao\": null}"_s << texto << u"null"_s;
+        QTest::newRow("object is empty text") << u"{\"versao\": {\"a\":1}}"_s << texto << QString();
+        QTest::newRow("array is empty text") << u"{\"versao\": [1]}"_s << texto << QString();
+        QTest::newRow("first of repeated") << u"{\"versao\":\"1\",\"versao\":\"2\"}"_s << texto << u"1"_s;
+        QTest::newRow("name is case-sensitive") << u"{\"Versao\":\"1\"}"_s << int(VersaoDoServidor::Tipo::SemMembro) << QString();
+        QTest::newRow("white space around") << u" \r\n\t{\"versao\":\"3\"}\n "_s << texto << u"3"_s;
+        QTest::newRow("trailing garbage") << u"{\"versao\":\"3\"} x"_s << semValor << QString();
+        QTest::newRow("empty") << QString() << semValor << QString();
+        QTest::newRow("html") << u"<html><body>erro</body></html>"_s << semValor << QString();
+        QTest::newRow("truncated") << u"{\"versao\":\"2."_s << semValor << QString();
+        QTest::newRow("array") << u"[\"2.4.0.0\"]"_s << int(VersaoDoServidor::Tipo::NaoObjeto) << QString();
+        QTest::newRow("lone string") << u"\"2.4.0.0\""_s << int(VersaoDoServidor::Tipo::NaoObjeto) << QString();
+        QTest::newRow("empty object") << u"{}"_s << int(VersaoDoServidor::Tipo::SemMembro) << QString();
+        QTest::newRow("deep nesting") << QString(100000, u'[') << semValor << QString();
+    }
+    void lerVersaoDoServidor()
+    {
+        QFETCH(QString, corpo);
+        QFETCH(int, tipo);
+        const VersaoDoServidor lida = LerVersaoDoServidor(corpo);
+        QCOMPARE(int(lida.tipo), tipo);
+        if (lida.tipo == VersaoDoServidor::Tipo::Texto || lida.tipo == VersaoDoServidor::Tipo::SemValor)
+            QTEST(lida.texto, "texto");
+        else
+            QVERIFY(!lida.texto.isEmpty()); // the error's message
+    }
+
+    void verificarVersao_data()
+    {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("mensagem"); // empty: nothing shown
+        QTest::addColumn<bool>("habilitado");
+        QTest::newRow("equal") << QByteArray("{\"versao\":\"2.3.0.0\"}") << 200 << QString() << false;
+        QTest::newRow("newer") << QByteArray("{\"versao\":\"2.4.0.0\"}") << 200 << Aviso(u"2.4.0.0"_s) << true;
+        QTest::newRow("older") << QByteArray("{\"versao\":\"2.2.0.0\"}") << 200 << Aviso(u"2.2.0.0"_s) << true;
+        QTest::newRow("fewer parts") << QByteArray("{\"versao\":\"2.3\"}") << 200 << Aviso(u"2.3"_s) << true;
+        QTest::newRow("trailing blank") << QByteArray("{\"versao\":\"2.3.0.0 \"}") << 200 << Aviso(u"2.3.0.0 "_s) << true;
+        QTest::newRow("number") << QByteArray("{\"versao\":2.4}") << 200 << Aviso(u"2.4"_s) << true;
+        QTest::newRow("extra members") << QByteArray("{\"nome\":\"x\",\"versao\":\"2.3.0.0\",\"url\":\"y\"}") << 200 << QString() << false;
+        QTest::newRow("repeated versao") << QByteArray("{\"versao\":\"2.3.0.0\",\"versao\":\"9\"}") << 200 << QString() << false;
+        QTest::newRow("white space around") << QByteArray("\r\n  {\"versao\":\"2.5.0.0\"}  \n") << 200 << Aviso(u"2.5.0.0"_s) << true;
+        QTest::newRow("html page") << QByteArray("<html>erro</html>") << 200 << QString() << false;
+        QTest::newRow("empty body") << QByteArray() << 200 << QString() << false;
+        QTest::newRow("truncated json") << QByteArray("{\"versao\":\"2.4") << 200 << QString() << false;
+        QTest::newRow("array") << QByteArray("[\"2.4.0.0\"]") << 200 << Erro + u"a resposta do servidor não é um objeto JSON"_s << false;
+        QTest::newRow("lone string") << QByteArray("\"2.4.0.0\"") << 200 << Erro + u"a resposta do servidor não é um objeto JSON"_s << false;
+        QTest::newRow("empty object") << QByteArray("{}") << 200
+                                      << Erro + u"a resposta do servidor não informa a versão (falta o campo \"versao\")"_s << false;
+        QTest::newRow("500 with versao") << QByteArray("{\"versao\":\"2.4.0.0\"}") << 500 << Aviso(u"2.4.0.0"_s) << true;
+        QTest::newRow("UTF-8 malformed") << QByteArray("{\"versao\":\"\xff\"}") << 200
+                                         << Erro + u"No mapping for the Unicode character exists in the target multi-byte code page"_s << false;
+    }
+    void verificarVersao()
+    {
+        QFETCH(QByteArray, corpo);
+        QFETCH(int, status);
+        QFETCH(QString, mensagem);
+        QFETCH(bool, habilitado);
+        m_host.Definir("/tavolune/versao.json", Json(corpo, status));
+        Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        QCOMPARE(dialogs.Textos(), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
+        QCOMPARE(janela.AtualizarVerso1->isEnabled(), habilitado);
+    }
+
+    void falhasDeRede()
+    {
+        Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
+        quint16 porta;
+        {
+            HostHttps fechado;
+            porta = fechado.Porta();
+        }
+        Configuracao recusada = ConfiguracaoDeTeste(m_host, m_pasta.path());
+        recusada.servidor = u"https://127.0.0.1:%1/"_s.arg(porta);
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, recusada);
+        QCOMPARE(dialogs.Textos(), QStringList{Erro + u"Conexão recusada pelo servidor 127.0.0.1"_s});
+        QVERIFY(!janela.AtualizarVerso1->isEnabled());
+
+        HostHttps falso(HostHttps::Certificado::AutoAssinado);
+        falso.Definir("/tavolune/versao.json", Json("{\"versao\":\"9\"}"));
+        DialogsGravados outros;
+        TForm1 outra(outros, ConfiguracaoDeTeste(falso, m_pasta.path()));
+        QCOMPARE(outros.Textos().size(), 1);
+        QVERIFY2(outros.Textos().first().startsWith(Erro + u"Falha na conexão segura"_s), qPrintable(outros.Textos().first()));
+        QVERIFY(!outra.AtualizarVerso1->isEnabled());
+    }
+
+    void avisoVemAntesDaJanela()
+    {
+        m_host.Definir("/tavolune/versao.json", Json("{\"versao\":\"9.0.0.0\"}"));
+        Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
+        DialogsGravados dialogs;
+        bool algumaJanelaVisivel = true;
+        dialogs.aoMostrar = [&](const DialogsGravados::Caixa &) {
+            algumaJanelaVisivel = false;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                algumaJanelaVisivel = algumaJanelaVisivel || w->isVisible();
+        };
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        QCOMPARE(dialogs.Textos(), QStringList{Aviso(u"9.0.0.0"_s)});
+        QVERIFY(!algumaJanelaVisivel);
+        QVERIFY(janela.AtualizarVerso1->isEnabled());
+    }
+
+    void versaoAtual()
+    {
+        m_host.Definir("/tavolune/versao.json", Json("{\"versao\":\"2.3.0.0\"}"));
+        Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        janela.VersoAtual2->trigger();
+        QCOMPARE(dialogs.Textos(), QStringList{u"\U0001F4E6 Versão atual do programa: 2.3.0.0"_s});
+        // The file is read anew at every call: a replaced executable reports its own version.
+        Gravar(m_pasta.filePath(u"Tavolune"_s), QByteArray("sem bloco"));
+        janela.VersoAtual2->trigger();
+        QCOMPARE(dialogs.Textos().last(), u"\U0001F4E6 Versão atual do programa: Versão desconhecida"_s);
+    }
+};
+
+TAVOLUNE_TEST_MAIN(TesteVersao)
+#include "tst_versao.moc"

@@ -73,7 +73,9 @@ std::optional<PaginaDoServidor> LerFormulario(const QString &html, const QUrl &b
             const QString tipo = Atributo(a, u"type").toLower();
             if (!TemAtributo(a, u"name") || tipo == u"submit" || tipo == u"button" || tipo == u"image")
                 continue;
-            campos.addQueryItem(Atributo(a, u"name"), Atributo(a, u"value"));
+            // Sent as a browser sends a form: the values exactly as the page holds them.
+            campos.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(Atributo(a, u"name"))),
+                                QString::fromLatin1(QUrl::toPercentEncoding(Atributo(a, u"value"))));
         }
         PaginaDoServidor pagina;
         pagina.tipo = PaginaDoServidor::Tipo::Confirmacao;

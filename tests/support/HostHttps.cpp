@@ -244,6 +244,12 @@ void HostHttps::LimparPedidos()
     m_pedidos.clear();
 }
 
+void HostHttps::LimparRotas()
+{
+    QMutexLocker trava(&m_mutex);
+    m_rotas.clear();
+}
+
 Rota HostHttps::RotaPara(const Pedido &pedido)
 {
     QMutexLocker trava(&m_mutex);

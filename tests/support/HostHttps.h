@@ -62,6 +62,7 @@ public:
     void DefinirCadeia(const QByteArray &inicio, int n, const QByteArray &fim);
     QList<Pedido> Pedidos() const;
     void LimparPedidos();
+    void LimparRotas();
 
 private:
     friend class ServidorDoHost;

@@ -1,0 +1,484 @@
+#include "DialogsGravados.h"
+#include "Download.h"
+#include "PaginaDoServidor.h"
+#include "PrincipalDeTeste.h"
+#include "UForme.h"
+
+#include <QDir>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Antigo = "conteúdo que o técnico já tinha\n";
+
+Rota Arquivo(const QByteArray &conteudo, const QByteArray &disposicao = "attachment; filename=\"f.bin\"")
+{
+    Rota rota;
+    rota.cabecalhos = {{"Content-Type", "application/octet-stream"}, {"Content-Disposition", disposicao}};
+    rota.corpo = conteudo;
+    return rota;
+}
+
+Rota Html(const QByteArray &corpo, int status = 200)
+{
+    Rota rota;
+    rota.status = status;
+    rota.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
+    rota.corpo = corpo;
+    return rota;
+}
+
+const QByteArray PaginaDeCota =
+    "<!DOCTYPE html><html><head><title>Google Drive - Quota exceeded</title></head><body>"
+    "<p class=\"uc-error-caption\">Sorry, you can't view or download this file at this time.</p>"
+    "<p class=\"uc-error-subcaption\">Too many users have viewed or downloaded this file recently. Please try accessing "
+    "the file again later.</p></body></html>";
+
+QString Cota()
+{
+    return u"o limite de downloads deste arquivo foi atingido (muitos usuários o baixaram recentemente). "
+           u"Tente novamente mais tarde; pode levar até 24 horas."_s;
+}
+
+QByteArray Ler(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+}
+
+} // namespace
+
+class TesteDownload : public QObject
+{
+    Q_OBJECT
+
+    HostHttps m_host;
+    HostHttps m_outro; // the file host's second download host
+    std::unique_ptr<QTemporaryDir> m_pasta;
+    std::unique_ptr<DialogsGravados> m_dialogs;
+    std::unique_ptr<TForm1> m_janela;
+    QList<int> m_progresso;
+
+    QString Destino(const QString &nome = u"A15.bin"_s) const { return m_pasta->path() + u"/Bios/"_s + nome; }
+
+    void Selecionar(const QString &chave)
+    {
+        auto *modelo = qobject_cast<QStringListModel *>(m_janela->lst1->model());
+        modelo->setStringList({chave});
+        m_janela->lst1->setCurrentIndex(modelo->index(0));
+        m_janela->btn2->setEnabled(true);
+    }
+
+    void Baixar(const QString &chave = u"Bios-A15.bin"_s)
+    {
+        Selecionar(chave);
+        m_progresso.clear();
+        m_janela->btn2->click();
+    }
+
+    void GravarAntigo()
+    {
+        QDir().mkpath(m_pasta->path() + u"/Bios"_s);
+        QFile f(Destino());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Antigo);
+    }
+
+    QStringList ArquivosDaCategoria() const { return QDir(m_pasta->path() + u"/Bios"_s).entryList(QDir::Files | QDir::Hidden); }
+
+private slots:
+    void init()
+    {
+        m_host.LimparPedidos();
+        m_host.LimparRotas();
+        m_outro.LimparPedidos();
+        m_outro.LimparRotas();
+        m_pasta = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<DialogsGravados>();
+        m_dialogs->respostaPadrao = Resposta::Sim;
+        m_janela = std::make_unique<TForm1>(*m_dialogs, ConfiguracaoDeTeste(m_host, m_pasta->path(), 1500));
+        m_host.LimparPedidos(); // the version check's request
+        connect(m_janela->pb1, &QProgressBar::valueChanged, this, [this](int v) { m_progresso.append(v); });
+        ListaArquivos = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
+    }
+    void cleanup()
+    {
+        m_janela.reset();
+        m_dialogs.reset();
+    }
+
+    // --- the pure parts ---------------------------------------------------
+
+    void comparacaoSoDeAaZ_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("iguais");
+        QTest::newRow("A-Z case") << u"Bios-Note.BIN"_s << u"bios-note.bin"_s << true;
+        QTest::newRow("Ç is not ç") << u"Bios-AÇÃO.bin"_s << u"Bios-ação.bin"_s << false;
+        QTest::newRow("length") << u"Bios-a"_s << u"Bios-a "_s << false;
+    }
+    void comparacaoSoDeAaZ()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QTEST(IguaisSemCaixaAZ(a, b), "iguais");
+    }
+
+    void selecaoEDestino()
+    {
+        const QStringList catalogo{u"Bios-sem;"_s.left(8), u"Bios-Note.bin;1aaa"_s, u"Bios-NOTE.BIN;1bbb"_s};
+        QCOMPARE(EncontrarLinhaDaSelecao(catalogo, u"BIOS-note.bin"), std::optional<qsizetype>(1));
+        QCOMPARE(EncontrarLinhaDaSelecao(catalogo, u"Bios-sem"), std::nullopt);
+        QCOMPARE(DividirSelecao(u"BoardViews-LA-E892P rev-2.brd"), (PartesDaSelecao{u"BoardViews"_s, u"LA-E892P rev-2.brd"_s}));
+        QCOMPARE(DividirSelecao(u"semhifen.bin"), (PartesDaSelecao{u"Desconhecido"_s, u"semhifen.bin"_s}));
+        QCOMPARE(CaminhoDeDestino(u"/opt/t/"_s, {u"Bios"_s, u"a.bin"_s}), u"/opt/t/Bios/a.bin"_s);
+    }
+
+    void nomesDeArquivo_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("aceito");
+        for (const char16_t *ok : {u"A15.bin", u"Asus X441UA - Rev 2.0.bin", u"a..b", u"COM10", u"CONSOLE.bin", u"LPT0.txt", u"ação.pdf", u".oculto"})
+            QTest::newRow(QStringView(ok).toString().toUtf8()) << QStringView(ok).toString() << true;
+        for (const char16_t *nao : {u"", u".", u"..", u"a/b", u"a\\b", u"..\\..\\x", u"c:x", u"a\tb", u"a\x01", u"CON", u"con.txt",
+                                    u"Nul", u"AUX.tar.gz", u"PRN", u"COM1", u"lpt9.zip", u"NUL .txt", u"fim ", u"fim."})
+            QTest::newRow(("refused " + QStringView(nao).toString().toUtf8()).constData()) << QStringView(nao).toString() << false;
+    }
+    void nomesDeArquivo()
+    {
+        QFETCH(QString, nome);
+        QTEST(NomeDeArquivoAceito(nome), "aceito");
+    }
+
+    void identificadorCodificado_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("codificado");
+        QTest::newRow("valid unchanged") << u"1lmLXLCTbudNEw8GDv-jFpDDqdfG_izgr"_s << u"1lmLXLCTbudNEw8GDv-jFpDDqdfG_izgr"_s;
+        QTest::newRow("unreserved") << u"a.b~c"_s << u"a.b~c"_s;
+        QTest::newRow("blanks ; & # =") << u" id;x&y=z#f "_s << u"%20id%3Bx%26y%3Dz%23f%20"_s;
+        QTest::newRow("UTF-8") << u"ç"_s << u"%C3%A7"_s;
+    }
+    void identificadorCodificado()
+    {
+        QFETCH(QString, id);
+        QTEST(CodificarIdentificador(id), "codificado");
+    }
+
+    void posicaoDoProgresso_data()
+    {
+        QTest::addColumn<qint64>("esperado");
+        QTest::addColumn<qint64>("lidos");
+        QTest::addColumn<int>("posicao");
+        QTest::newRow("no length") << qint64(-1) << qint64(500) << 0;
+        QTest::newRow("zero length") << qint64(0) << qint64(500) << 0;
+        QTest::newRow("0.5 to even 0") << qint64(200) << qint64(1) << 0;
+        QTest::newRow("1.5 to even 2") << qint64(200) << qint64(3) << 2;
+        QTest::newRow("2.5 to even 2") << qint64(200) << qint64(5) << 2;
+        QTest::newRow("whole") << qint64(1000) << qint64(1000) << 100;
+        QTest::newRow("beyond") << qint64(100) << qint64(150) << 150;
+    }
+    void posicaoDoProgresso()
+    {
+        QFETCH(qint64, esperado);
+        QFETCH(qint64, lidos);
+        QTEST(PosicaoDoProgresso(esperado, lidos), "posicao");
+    }
+
+    void paginasDoServidor()
+    {
+        const QUrl base(u"https://drive.google.com/uc?export=download&id=X"_s);
+        const PaginaDoServidor form2024 = AnalisarPagina(
+            u"<form id=\"download-form\" action=\"https://drive.usercontent.google.com/download\" method=\"get\">"
+            "<input type=\"submit\" id=\"uc-download-link\" value=\"التنزيل على أيّ حال\"/>"
+            "<input type=\"hidden\" name=\"id\" value=\"X\"><input type=\"hidden\" name=\"export\" value=\"download\">"
+            "<input type=\"hidden\" name=\"confirm\" value=\"t\"><input type=\"hidden\" name=\"uuid\" value=\"u-1\">"
+            "<input type=\"hidden\" name=\"at\" value=\"AN_67v2X%3A1728940914781\"></form>"_s,
+            base);
+        QCOMPARE(form2024.tipo, PaginaDoServidor::Tipo::Confirmacao);
+        QCOMPARE(form2024.metodo, QByteArray("GET"));
+        QCOMPARE(form2024.endereco.toString(QUrl::FullyEncoded),
+                 u"https://drive.usercontent.google.com/download?id=X&export=download&confirm=t&uuid=u-1&at=AN_67v2X%253A1728940914781"_s);
+
+        const PaginaDoServidor form2023 = AnalisarPagina(
+            u"<form id=\"download-form\" action=\"https://drive.google.com/uc?id=X&amp;export=download&amp;confirm=t&amp;uuid=U\" "
+            "method=\"post\"><input type=\"submit\" id=\"uc-download-link\" value=\"Download anyway\"/></form>"_s,
+            base);
+        QCOMPARE(form2023.metodo, QByteArray("POST"));
+        QCOMPARE(form2023.endereco.toString(), u"https://drive.google.com/uc?id=X&export=download&confirm=t&uuid=U"_s);
+
+        const PaginaDoServidor link = AnalisarPagina(
+            u"<a id=\"uc-download-link\" class=\"goog-inline-block\" href=\"/uc?export=download&amp;confirm=Ab_1&amp;id=X\">Download anyway</a>"_s,
+            base);
+        QCOMPARE(link.metodo, QByteArray("GET"));
+        QCOMPARE(link.endereco.toString(), u"https://drive.google.com/uc?export=download&confirm=Ab_1&id=X"_s);
+
+        QCOMPARE(AnalisarPagina(QString::fromUtf8(PaginaDeCota), base).motivo, Cota());
+        QCOMPARE(AnalisarPagina(u"<html>Sign in</html>"_s, QUrl(u"https://accounts.google.com/ServiceLogin?x"_s)).motivo,
+                 u"o arquivo não está compartilhado publicamente (o servidor pede login)."_s);
+        QCOMPARE(AnalisarPagina(u"<p class=\"uc-error-subcaption\">Ocorreu &quot;algo&quot;.</p>"_s, base).motivo, u"Ocorreu \"algo\"."_s);
+        QCOMPARE(AnalisarPagina(u"<html>nada</html>"_s, base).tipo, PaginaDoServidor::Tipo::Recusa);
+    }
+
+    // --- the button, against the local host ---------------------------------
+
+    void arquivoPequenoPorRedirecionamento_data()
+    {
+        QTest::addColumn<bool>("comTamanho");
+        QTest::newRow("with Content-Length") << true;
+        QTest::newRow("without Content-Length") << false;
+    }
+    void arquivoPequenoPorRedirecionamento()
+    {
+        QFETCH(bool, comTamanho);
+        const QByteArray conteudo = ConteudoGerado(7, 3 * 1024 * 1024 + 17);
+        Rota arquivo = Arquivo(conteudo, "attachment; filename=\"A15.bin\"; filename*=UTF-8''A15.bin");
+        arquivo.semTamanho = !comTamanho;
+        m_outro.Definir("/download", arquivo);
+        Rota redirecao;
+        redirecao.status = 303;
+        redirecao.cabecalhos = {{"Location", m_outro.Url(u"/download?id=1A15&export=download"_s).toUtf8()}};
+        m_host.Definir("/uc?export=download&id=1A15", redirecao);
+        Baixar();
+        QCOMPARE(m_dialogs->Textos(), QStringList{u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino())});
+        QCOMPARE(Ler(Destino()), conteudo);
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+        QCOMPARE(m_progresso.last(), 0);
+        QCOMPARE(m_progresso[m_progresso.size() - 2], 100);
+        if (comTamanho) {
+            QVERIFY(m_progresso.size() > 3); // the bar moved while the file arrived
+        } else {
+            QCOMPARE(m_progresso, (QList<int>{100, 0})); // at 0 throughout, then full on success
+        }
+    }
+
+    void arquivoGrandeAtrasDaConfirmacao_data()
+    {
+        QTest::addColumn<QByteArray>("pagina");
+        QTest::addColumn<QByteArray>("metodo");
+        QTest::addColumn<QByteArray>("alvo");
+        QTest::addColumn<QByteArray>("cookie");
+        QTest::newRow("2024 form") << QByteArray("<html><body><form id=\"download-form\" action=\"%OUTRO%/download\" method=\"get\">"
+                                                 "<input type=\"submit\" id=\"uc-download-link\" value=\"Download anyway\"/>"
+                                                 "<input type=\"hidden\" name=\"id\" value=\"1A15\">"
+                                                 "<input type=\"hidden\" name=\"export\" value=\"download\">"
+                                                 "<input type=\"hidden\" name=\"confirm\" value=\"t\">"
+                                                 "<input type=\"hidden\" name=\"uuid\" value=\"ce320bab-e9f0\"></form></body></html>")
+                                   << QByteArray("GET") << QByteArray("/download?id=1A15&export=download&confirm=t&uuid=ce320bab-e9f0")
+                                   << QByteArray();
+        QTest::newRow("2023 post form") << QByteArray("<form id=\"download-form\" action=\"%OUTRO%/uc?id=1A15&amp;export=download&amp;"
+                                                      "confirm=t&amp;uuid=U1\" method=\"post\"><input type=\"submit\" "
+                                                      "id=\"uc-download-link\" value=\"Download anyway\"/></form>")
+                                        << QByteArray("POST") << QByteArray("/uc?id=1A15&export=download&confirm=t&uuid=U1") << QByteArray();
+        QTest::newRow("older link and cookie") << QByteArray("<a id=\"uc-download-link\" href=\"/uc?export=download&amp;confirm=Tk9&amp;id=1A15\">"
+                                                             "Download anyway</a>")
+                                               << QByteArray("GET") << QByteArray("/uc?export=download&confirm=Tk9&id=1A15")
+                                               << QByteArray("download_warning_13058876669334088843_1A15=Tk9");
+    }
+    void arquivoGrandeAtrasDaConfirmacao()
+    {
+        QFETCH(QByteArray, pagina);
+        QFETCH(QByteArray, metodo);
+        QFETCH(QByteArray, alvo);
+        QFETCH(QByteArray, cookie);
+        const bool mesmoHost = !cookie.isEmpty();
+        HostHttps &destino = mesmoHost ? m_host : m_outro;
+        Rota confirmacao = Html(pagina.replace("%OUTRO%", m_outro.Url({}).toUtf8()));
+        if (!cookie.isEmpty())
+            confirmacao.cabecalhos.append(qMakePair(QByteArray("Set-Cookie"), cookie + "; Path=/"));
+        m_host.Definir("/uc?export=download&id=1A15", confirmacao);
+        Rota arquivo = Arquivo({});
+        arquivo.tamanhoGerado = 24 * 1024 * 1024;
+        arquivo.exigirCookie = cookie;
+        destino.Definir(alvo, arquivo);
+        Baixar();
+        QCOMPARE(m_dialogs->Textos(), QStringList{u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino())});
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, 24 * 1024 * 1024));
+        QList<Pedido> confirmacoes;
+        for (const Pedido &p : destino.Pedidos()) {
+            if (p.alvo == alvo)
+                confirmacoes.append(p);
+        }
+        QCOMPARE(confirmacoes.size(), 1);
+        QCOMPARE(confirmacoes[0].metodo, metodo);
+        if (!cookie.isEmpty())
+            QCOMPARE(confirmacoes[0].Cabecalho("cookie"), cookie);
+    }
+
+    void falhasNaoTocamNoArquivoExistente_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem"); // information message, or the start of the error box
+        QTest::addColumn<bool>("caixaDeErro");
+        QTest::newRow("quota page, 200") << u"cota200"_s << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: "_s + Cota() << false;
+        QTest::newRow("quota page, 403") << u"cota403"_s << u"Erro HTTP: 403\r\n"_s + Cota() << false;
+        QTest::newRow("sign-in redirect") << u"login"_s
+                                          << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: o arquivo não está compartilhado publicamente (o servidor pede login)."_s
+                                          << false;
+        QTest::newRow("second confirmation page") << u"dupla"_s
+                                                  << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: o servidor pediu uma nova confirmação depois da primeira."_s
+                                                  << false;
+        QTest::newRow("404") << u"404"_s << u"Erro HTTP: 404\r\no arquivo não existe mais no servidor."_s << false;
+        QTest::newRow("500 without a page") << u"500"_s << u"Erro HTTP: 500"_s << false;
+        QTest::newRow("body cut short") << u"cortado"_s << u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta."_s << true;
+        QTest::newRow("time-out") << u"lento"_s << u"Tempo esgotado (1.5 s) aguardando o servidor 127.0.0.1."_s << true;
+    }
+    void falhasNaoTocamNoArquivoExistente()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        QFETCH(bool, caixaDeErro);
+        const QByteArray alvo = "/uc?export=download&id=1A15";
+        if (caso == u"cota200" || caso == u"cota403") {
+            m_host.Definir(alvo, Html(PaginaDeCota, caso == u"cota200" ? 200 : 403));
+        } else if (caso == u"login") {
+            Rota r;
+            r.status = 302;
+            r.cabecalhos = {{"Location", "/ServiceLogin?continue=https://drive.google.com/uc"}};
+            m_host.Definir(alvo, r);
+            m_host.Definir("/ServiceLogin", Html("<html><form action=\"https://accounts.google.com/signin/v2\">Sign in</form></html>"));
+        } else if (caso == u"dupla") {
+            m_host.Definir(alvo, Html("<form id=\"download-form\" action=\"/confirmar\" method=\"get\"><input type=\"hidden\" name=\"id\" value=\"1A15\"></form>"));
+            m_host.Definir("/confirmar", Html("<form id=\"download-form\" action=\"/confirmar\" method=\"get\"><input type=\"hidden\" name=\"id\" value=\"1A15\"></form>"));
+        } else if (caso == u"500") {
+            Rota r = Arquivo("falha interna");
+            r.status = 500;
+            m_host.Definir(alvo, r);
+        } else if (caso == u"cortado") {
+            Rota r = Arquivo(ConteudoGerado(0, 4 * 1024 * 1024));
+            r.cortarEm = 1024 * 1024;
+            m_host.Definir(alvo, r);
+        } else if (caso == u"lento") {
+            Rota r = Arquivo("tarde demais");
+            r.atrasoMs = 4000;
+            m_host.Definir(alvo, r);
+        } // "404": no route
+        GravarAntigo();
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.size(), 2); // the overwrite question, then the outcome
+        QCOMPARE(m_dialogs->caixas[1].tipo, caixaDeErro ? DialogsGravados::Tipo::Erro : DialogsGravados::Tipo::Informacao);
+        QCOMPARE(m_dialogs->caixas[1].texto, mensagem);
+        QCOMPARE(Ler(Destino()), Antigo);
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s}); // no temporary file left
+        QCOMPARE(m_janela->pb1->value(), 0);
+    }
+
+    void corpoCompactadoChegaInteiro()
+    {
+        const QByteArray conteudo = QByteArray("linha de esquema\n").repeated(200000);
+        Rota r = Arquivo(conteudo);
+        r.gzip = true;
+        m_host.Definir("/uc?export=download&id=1A15", r);
+        Baixar();
+        QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
+        QCOMPARE(Ler(Destino()), conteudo);
+    }
+
+    void maisQueOAnunciadoEncheABarra()
+    {
+        m_janela->ReceberDadosDownload(1000, 500);
+        QCOMPARE(m_janela->pb1->value(), 50);
+        m_janela->ReceberDadosDownload(1000, 1500);
+        QCOMPARE(m_janela->pb1->value(), 100);
+        m_janela->ReceberDadosDownload(-1, 1500);
+        QCOMPARE(m_janela->pb1->value(), 0);
+    }
+
+    void perguntaDeSubstituicao_data()
+    {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("substitui");
+        QTest::newRow("Yes") << int(Resposta::Sim) << true;
+        QTest::newRow("No") << int(Resposta::Nao) << false;
+        QTest::newRow("neither") << int(Resposta::Nenhuma) << true;
+    }
+    void perguntaDeSubstituicao()
+    {
+        QFETCH(int, resposta);
+        QFETCH(bool, substitui);
+        m_host.Definir("/uc?export=download&id=1A15", Arquivo("novo"));
+        GravarAntigo();
+        m_dialogs->respostas = {Resposta(resposta)};
+        Baixar();
+        const QString caminho = QDir::toNativeSeparators(Destino());
+        QCOMPARE(m_dialogs->Textos().first(), u"\u26A0 O arquivo já existe:\r\n"_s + caminho
+                 + u"\r\n\r\nDeseja substituir o arquivo existente?\r\n(Use esta opção se o arquivo estiver corrompido ou incompleto)"_s);
+        QCOMPARE(m_dialogs->caixas.first().tipo, DialogsGravados::Tipo::Confirmacao);
+        QCOMPARE(m_dialogs->Textos().last(), substitui ? u"Download concluído!!!\r\n"_s + caminho : u"Download cancelado para evitar sobrescrita."_s);
+        QCOMPARE(Ler(Destino()), substitui ? QByteArray("novo") : Antigo);
+        QCOMPARE(m_host.Pedidos().size(), substitui ? 1 : 0);
+    }
+
+    void nomesRecusadosNadaCriam()
+    {
+        for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
+            ListaArquivos = {chave + u";1X"_s};
+            m_dialogs->caixas.clear();
+            Baixar(chave);
+            QCOMPARE(m_dialogs->Textos(), QStringList{MensagemDeNomeRecusado(DividirSelecao(chave).nomeDoArquivo)});
+        }
+        QCOMPARE(QDir(m_pasta->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+        QVERIFY(m_host.Pedidos().isEmpty());
+    }
+
+    void identificadorChegaCodificado()
+    {
+        ListaArquivos = {u"Bios-A15.bin; id com;x&y=z"_s};
+        m_host.Definir("/uc?export=download&id=%20id%20com%3Bx%26y%3Dz", Arquivo("ok"));
+        Baixar();
+        QCOMPARE(m_host.Pedidos().size(), 1);
+        QCOMPARE(m_host.Pedidos()[0].alvo, QByteArray("/uc?export=download&id=%20id%20com%3Bx%26y%3Dz"));
+        QCOMPARE(Ler(Destino()), QByteArray("ok"));
+    }
+
+    void primeiraLinhaIgualVenceESoAaZSaoDobrados()
+    {
+        ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
+        m_host.Definir("/uc?export=download&id=1primeiro", Arquivo("primeiro"));
+        m_host.Definir("/uc?export=download&id=1segundo", Arquivo("segundo"));
+        Baixar(u"Bios-A15.bin"_s);
+        QCOMPARE(Ler(Destino()), QByteArray("primeiro"));
+        m_dialogs->caixas.clear();
+        Baixar(u"Bios-çx.bin"_s);
+        QCOMPARE(m_dialogs->Textos(), QStringList{u"Arquivo não encontrado na lista de IDs."_s});
+    }
+
+    void semSelecaoESemHifen()
+    {
+        auto *modelo = qobject_cast<QStringListModel *>(m_janela->lst1->model());
+        modelo->setStringList({u"Bios-A15.bin"_s});
+        m_janela->btn2->setEnabled(true);
+        m_janela->btn2->click();
+        QCOMPARE(m_dialogs->Textos(), QStringList{u"Selecione um item para baixar"_s});
+
+        ListaArquivos = {u"semhifen.bin;1S"_s};
+        m_host.Definir("/uc?export=download&id=1S", Arquivo("s"));
+        Baixar(u"semhifen.bin"_s);
+        QCOMPARE(Ler(m_pasta->path() + u"/Desconhecido/semhifen.bin"_s), QByteArray("s"));
+    }
+
+    void segundoCliqueDuranteOTransferencia()
+    {
+        Rota r = Arquivo({});
+        r.tamanhoGerado = 8 * 1024 * 1024;
+        m_host.Definir("/uc?export=download&id=1A15", r);
+        Selecionar(u"Bios-A15.bin"_s);
+        QTimer::singleShot(0, m_janela.get(), [this] { m_janela->btn2->click(); }); // runs inside the transfer
+        m_janela->btn2->click();
+        QCOMPARE(m_dialogs->Textos().size(), 2);
+        QCOMPARE(m_dialogs->Textos()[0], u"\u26A0 Já há um download em andamento. Aguarde o término para iniciar outro."_s);
+        QVERIFY(m_dialogs->Textos()[1].startsWith(u"Download concluído!!!"_s));
+        QCOMPARE(m_host.Pedidos().size(), 1);
+        QCOMPARE(Ler(Destino()).size(), 8 * 1024 * 1024);
+    }
+};
+
+TAVOLUNE_TEST_MAIN(TesteDownload)
+#include "tst_download.moc"

@@ -208,6 +208,12 @@ RespostaHttp ClienteHttp::Executar(QByteArray metodo, QUrl endereco, QByteArray 
         QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
         if (!r->isFinished())
             laco.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!r->isFinished()) {
+            // The application is quitting, which ends every event loop: what
+            // arrived so far must not pass for the whole answer.
+            r->abort();
+            throw ErroPlataforma(QStringLiteral("A transferência foi interrompida porque o programa está sendo encerrado"));
+        }
         lerCorpo();
         if (falha)
             std::rethrow_exception(falha);

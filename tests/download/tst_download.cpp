@@ -464,6 +464,21 @@ private slots:
         QCOMPARE(Ler(m_pasta->path() + u"/Desconhecido/semhifen.bin"_s), QByteArray("s"));
     }
 
+    void aPerguntaDeInicioEsperaODownload()
+    {
+        Rota r = Arquivo("demorado");
+        r.atrasoMs = 1200; // the timer ticks twice meanwhile
+        m_host.Definir("/uc?export=download&id=1A15", r);
+        m_dialogs->respostaPadrao = Resposta::Sim;
+        m_janela->show(); // arms the start-up timer
+        Baixar();
+        QCOMPARE(m_dialogs->Textos().size(), 1);
+        QVERIFY2(m_dialogs->Textos()[0].startsWith(u"Download concluído!!!"_s), qPrintable(m_dialogs->Textos()[0]));
+        // The prompt comes after the download, and its yes starts the update then.
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->Textos().size() >= 2, 5000);
+        QCOMPARE(m_dialogs->caixas[1].tipo, DialogsGravados::Tipo::Confirmacao);
+    }
+
     void segundoCliqueDuranteOTransferencia()
     {
         Rota r = Arquivo({});

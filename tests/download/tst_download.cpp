@@ -27,11 +27,7 @@ Rota Arquivo(const QByteArray &conteudo, const QByteArray &disposicao = "attachm
 
 Rota Html(const QByteArray &corpo, int status = 200)
 {
-    Rota rota;
-    rota.status = status;
-    rota.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
-    rota.corpo = corpo;
-    return rota;
+    return RotaCom("text/html; charset=utf-8", corpo, status);
 }
 
 const QByteArray PaginaDeCota =

@@ -8,11 +8,7 @@ namespace {
 
 Rota Texto(const QByteArray &corpo, int status = 200)
 {
-    Rota rota;
-    rota.status = status;
-    rota.cabecalhos = {{"Content-Type", "text/plain; charset=utf-8"}};
-    rota.corpo = corpo;
-    return rota;
+    return RotaCom("text/plain; charset=utf-8", corpo, status);
 }
 
 // Runs a request and returns the error's message, or an empty text.

@@ -18,11 +18,7 @@ namespace {
 
 Rota Lista(const QByteArray &corpo, int status = 200)
 {
-    Rota rota;
-    rota.status = status;
-    rota.cabecalhos = {{"Content-Type", "text/plain; charset=utf-8"}};
-    rota.corpo = corpo;
-    return rota;
+    return RotaCom("text/plain; charset=utf-8", corpo, status);
 }
 
 QByteArray AlvoDaLista(int indice)

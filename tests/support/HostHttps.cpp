@@ -168,6 +168,15 @@ private:
     HostHttps::Certificado m_certificado;
 };
 
+Rota RotaCom(const QByteArray &contentType, const QByteArray &corpo, int status)
+{
+    Rota rota;
+    rota.status = status;
+    rota.cabecalhos = {{"Content-Type", contentType}};
+    rota.corpo = corpo;
+    return rota;
+}
+
 QByteArray Pedido::Cabecalho(QByteArrayView nome) const
 {
     for (const auto &[chave, valor] : cabecalhos) {

@@ -29,6 +29,9 @@ struct Rota
     QByteArray exigirCookie;   // "name=value": answer 403 unless the request carries it
 };
 
+// An answer with this Content-Type and body.
+Rota RotaCom(const QByteArray &contentType, const QByteArray &corpo, int status = 200);
+
 struct Pedido
 {
     QByteArray metodo;

@@ -72,14 +72,12 @@ void DefinirAmostra(HostHttps &host)
             // A large file behind the file host's virus-scan confirmation, and one over its quota.
             const QByteArray grande = Identificador(QStringLiteral("grande"));
             lista += "Coleção completa de esquemas 2024 (grande).zip;" + grande + "\r\n";
-            Rota pagina;
-            pagina.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
-            pagina.corpo = "<!DOCTYPE html><html><head><title>Google Drive - Virus scan warning</title></head><body>"
+            const Rota pagina = RotaCom("text/html; charset=utf-8", "<!DOCTYPE html><html><head><title>Google Drive - Virus scan warning</title></head><body>"
                            "<form id=\"download-form\" action=\"/download\" method=\"get\">"
                            "<input type=\"submit\" id=\"uc-download-link\" value=\"Download anyway\"/>"
                            "<input type=\"hidden\" name=\"id\" value=\"" + grande + "\">"
                            "<input type=\"hidden\" name=\"export\" value=\"download\">"
-                           "<input type=\"hidden\" name=\"confirm\" value=\"t\"></form></body></html>";
+                           "<input type=\"hidden\" name=\"confirm\" value=\"t\"></form></body></html>");
             host.Definir("/uc?export=download&id=" + grande, pagina);
             Rota arquivo = Arquivo("colecao.zip", {});
             arquivo.tamanhoGerado = 120 * 1024 * 1024;
@@ -87,23 +85,15 @@ void DefinirAmostra(HostHttps &host)
 
             const QByteArray popular = Identificador(QStringLiteral("popular"));
             lista += "Pacote muito popular (limite de downloads).zip;" + popular + "\r\n";
-            Rota cota;
-            cota.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
-            cota.corpo = "<html><head><title>Google Drive - Quota exceeded</title></head><body>"
+            const Rota cota = RotaCom("text/html; charset=utf-8", "<html><head><title>Google Drive - Quota exceeded</title></head><body>"
                          "<p class=\"uc-error-caption\">Sorry, you can't view or download this file at this time.</p>"
                          "<p class=\"uc-error-subcaption\">Too many users have viewed or downloaded this file recently. "
-                         "Please try accessing the file again later.</p></body></html>";
+                         "Please try accessing the file again later.</p></body></html>");
             host.Definir("/uc?export=download&id=" + popular, cota);
         }
-        Rota rota;
-        rota.cabecalhos = {{"Content-Type", "text/plain; charset=utf-8"}};
-        rota.corpo = lista;
-        host.Definir(QByteArray("/uc?export=download&id=") + amostra.id, rota);
+        host.Definir(QByteArray("/uc?export=download&id=") + amostra.id, RotaCom("text/plain; charset=utf-8", lista));
     }
-    Rota versao;
-    versao.cabecalhos = {{"Content-Type", "application/json"}};
-    versao.corpo = "{\"versao\": \"9.9.0.0\"}";
-    host.Definir("/tavolune/versao.json", versao);
+    host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\": \"9.9.0.0\"}"));
 }
 
 } // namespace

@@ -24,11 +24,7 @@ QByteArray Executavel(std::uint32_t ms, std::uint32_t ls)
 
 Rota Json(const QByteArray &corpo, int status = 200)
 {
-    Rota rota;
-    rota.status = status;
-    rota.cabecalhos = {{"Content-Type", "application/json"}};
-    rota.corpo = corpo;
-    return rota;
+    return RotaCom("application/json", corpo, status);
 }
 
 const QString Erro = u"\u26A0 Erro ao verificar versão: "_s;

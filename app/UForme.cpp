@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -69,6 +70,7 @@ void TForm1::MontarJanela()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"));
+    setWindowIcon(QIcon(QStringLiteral(":/Tavolune.png")));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     QFont fonte(QStringLiteral("Segoe UI"));

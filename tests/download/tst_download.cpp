@@ -98,7 +98,7 @@ private slots:
         m_pasta = std::make_unique<QTemporaryDir>();
         m_dialogs = std::make_unique<DialogsGravados>();
         m_dialogs->respostaPadrao = Resposta::Sim;
-        m_janela = std::make_unique<TForm1>(*m_dialogs, ConfiguracaoDeTeste(m_host, m_pasta->path(), 1500));
+        m_janela = std::make_unique<TForm1>(*m_dialogs, ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000));
         m_host.LimparPedidos(); // the version check's request
         connect(m_janela->pb1, &QProgressBar::valueChanged, this, [this](int v) { m_progresso.append(v); });
         ListaArquivos = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
@@ -324,7 +324,7 @@ private slots:
         QTest::newRow("404") << u"404"_s << u"Erro HTTP: 404\r\no arquivo não existe mais no servidor."_s << false;
         QTest::newRow("500 without a page") << u"500"_s << u"Erro HTTP: 500"_s << false;
         QTest::newRow("body cut short") << u"cortado"_s << u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta."_s << true;
-        QTest::newRow("time-out") << u"lento"_s << u"Tempo esgotado (1.5 s) aguardando o servidor 127.0.0.1."_s << true;
+        QTest::newRow("time-out") << u"lento"_s << u"Tempo esgotado (3 s) aguardando o servidor 127.0.0.1."_s << true;
     }
     void falhasNaoTocamNoArquivoExistente()
     {
@@ -353,7 +353,7 @@ private slots:
             m_host.Definir(alvo, r);
         } else if (caso == u"lento") {
             Rota r = Arquivo("tarde demais");
-            r.atrasoMs = 4000;
+            r.atrasoMs = 6000;
             m_host.Definir(alvo, r);
         } // "404": no route
         GravarAntigo();

@@ -66,6 +66,7 @@ private slots:
         QCOMPARE(janela.minimumSize(), janela.maximumSize());
         QVERIFY(!(janela.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(janela.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!janela.windowIcon().isNull());
 
         struct Esperado { const char *nome; QString texto; bool habilitado; QRect limites; };
         const QList<Esperado> controles = {

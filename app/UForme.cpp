@@ -1,5 +1,6 @@
 #include "UForme.h"
 
+#include "Arquivos.h"
 #include "Caminhos.h"
 #include "ClienteHttp.h"
 #include "Dialogs.h"
@@ -13,9 +14,7 @@
 #include "Versao.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
@@ -171,8 +170,7 @@ bool TForm1::GuardaDeInstanciaUnica()
     if (AdquirirInstanciaUnica())
         return true;
     m_dialogs.Informar(QStringLiteral("\u26A0 O programa já está em execução."));
-    m_fimSolicitado = true;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    m_fimSolicitado = true; // the entry ends the program instead of showing the window
     return false;
 }
 
@@ -300,11 +298,10 @@ void TForm1::btn2Click()
         return;
     }
     const QString pastaDaCategoria = pastaDoExecutavel + partes.pastaDaCategoria;
-    if (!QFileInfo(pastaDaCategoria).isDir())
-        QDir().mkpath(pastaDaCategoria); // a failure shows when the file is created
+    CriarPasta(pastaDaCategoria); // a failure shows when the file is created
     const QString destino = CaminhoDeDestino(pastaDoExecutavel, partes);
     const QString destinoMostrado = QDir::toNativeSeparators(destino);
-    if (QFileInfo(destino).isFile()
+    if (ArquivoExiste(destino)
         && m_dialogs.Confirmar(PerguntaDeSubstituicao(destinoMostrado)) == Resposta::Nao) {
         m_dialogs.Informar(QStringLiteral("Download cancelado para evitar sobrescrita."));
         return;

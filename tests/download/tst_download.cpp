@@ -377,6 +377,18 @@ private slots:
         QCOMPARE(Ler(Destino()), conteudo);
     }
 
+    void corpoAlemDoAnunciadoParaNoTamanhoAnunciado()
+    {
+        // More bytes than Content-Length, then the close: the announced body is the file.
+        Rota r = Arquivo(ConteudoGerado(0, 2 * 1024 * 1024));
+        r.tamanhoAnunciado = 1024 * 1024;
+        m_host.Definir("/uc?export=download&id=1A15", r);
+        Baixar();
+        QVERIFY(m_dialogs->Textos().last().startsWith(u"Download concluído!!!"_s));
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, 1024 * 1024));
+        QCOMPARE(m_progresso.mid(m_progresso.size() - 2), (QList<int>{100, 0}));
+    }
+
     void maisQueOAnunciadoEncheABarra()
     {
         m_janela->ReceberDadosDownload(1000, 500);

@@ -104,7 +104,7 @@ private:
         if (m_rota.gzip)
             cabecalho += "Content-Encoding: gzip\r\n";
         if (!m_rota.semTamanho)
-            cabecalho += "Content-Length: " + QByteArray::number(m_total) + "\r\n";
+            cabecalho += "Content-Length: " + QByteArray::number(m_rota.tamanhoAnunciado >= 0 ? m_rota.tamanhoAnunciado : m_total) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
         m_limite = m_rota.cortarEm >= 0 ? std::min(m_rota.cortarEm, m_total) : m_total;
         m_socket->write(cabecalho);

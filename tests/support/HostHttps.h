@@ -25,6 +25,7 @@ struct Rota
     bool gzip = false;         // send the body gzip-compressed
     bool semTamanho = false;   // no Content-Length: the body ends when the connection closes
     qint64 cortarEm = -1;      // close the connection after this many body bytes
+    qint64 tamanhoAnunciado = -1; // announce this Content-Length, whatever the body's size
     int atrasoMs = 0;          // wait this long before answering
     QByteArray exigirCookie;   // "name=value": answer 403 unless the request carries it
 };

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
+class QNetworkCookieJar;
 
 inline constexpr auto AgenteDoUsuario = "Embarcadero URI Client/1.0";
 inline constexpr int MaximoDeRedirecionamentos = 5;
@@ -45,6 +45,8 @@ struct ReceptorDoCorpo
 // cookies that answers set for its own lifetime only. Requests block the
 // caller; the window keeps painting but takes no input meanwhile. Failed
 // requests raise ErroPlataforma; any status code is an answer, not an error.
+// HTTP/1.1 over a TLS socket on the caller's thread: a body streams from the
+// socket to its receiver without passing through another thread.
 class ClienteHttp final
 {
 public:
@@ -61,7 +63,7 @@ public:
 private:
     RespostaHttp Executar(QByteArray metodo, QUrl endereco, QByteArray corpo, ReceptorDoCorpo *receptor);
 
-    std::unique_ptr<QNetworkAccessManager> m_rede;
+    std::unique_ptr<QNetworkCookieJar> m_cookies;
     QSslConfiguration m_ssl;
     int m_tempoLimiteMs;
 };

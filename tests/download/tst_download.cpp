@@ -249,7 +249,8 @@ private slots:
         QCOMPARE(m_progresso.last(), 0);
         QCOMPARE(m_progresso[m_progresso.size() - 2], 100);
         if (comTamanho) {
-            QVERIFY(m_progresso.size() > 3); // the bar moved while the file arrived
+            // The bar moved while the file arrived.
+            QVERIFY(std::any_of(m_progresso.cbegin(), m_progresso.cend(), [](int v) { return v > 0 && v < 100; }));
         } else {
             QCOMPARE(m_progresso, (QList<int>{100, 0})); // at 0 throughout, then full on success
         }
@@ -370,7 +371,7 @@ private slots:
     {
         const QByteArray conteudo = QByteArray("linha de esquema\n").repeated(200000);
         Rota r = Arquivo(conteudo);
-        r.gzip = true;
+        r.compressao = "gzip";
         m_host.Definir("/uc?export=download&id=1A15", r);
         Baixar();
         QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));

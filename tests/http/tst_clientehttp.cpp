@@ -82,6 +82,8 @@ private slots:
     {
         Rota define = Texto("ok");
         define.cabecalhos.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("sessao=abc123; Path=/")));
+        define.cabecalhos.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("outra=x; Path=/outro")));
+        define.cabecalhos.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("velha=y; Path=/; Max-Age=0")));
         m_host.Definir("/define", define);
         Rota exige = Texto("com cookie");
         exige.exigirCookie = "sessao=abc123";
@@ -90,18 +92,57 @@ private slots:
             ClienteHttp cliente(HostHttps::ArquivoCa());
             cliente.Get(QUrl(m_host.Url(u"/define"_s)));
             QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/exige"_s))).status, 200);
+            QCOMPARE(m_host.Pedidos().last().Cabecalho("cookie"), QByteArray("sessao=abc123")); // path and expiry kept
+            QCOMPARE(m_host.Pedidos().last().Cabecalho("host"), u"127.0.0.1:%1"_s.arg(m_host.Porta()).toLatin1());
         }
         ClienteHttp novo(HostHttps::ArquivoCa());
         QCOMPARE(novo.Get(QUrl(m_host.Url(u"/exige"_s))).status, 403);
     }
 
-    void corpoGzipChegaDescompactado()
+    void enquadramentosECompressoes_data()
     {
-        Rota rota = Texto(QByteArray("linha;id\r\n").repeated(1000));
-        rota.gzip = true;
-        m_host.Definir("/gzip", rota);
+        QTest::addColumn<QByteArray>("compressao");
+        QTest::addColumn<qint64>("pedacos");
+        QTest::addColumn<bool>("semTamanho");
+        QTest::addColumn<bool>("interino");
+        QTest::newRow("length") << QByteArray() << qint64(-1) << false << false;
+        QTest::newRow("close-delimited") << QByteArray() << qint64(-1) << true << false;
+        QTest::newRow("chunked") << QByteArray() << qint64(777) << false << false;
+        QTest::newRow("gzip") << QByteArray("gzip") << qint64(-1) << false << false;
+        QTest::newRow("gzip, chunked") << QByteArray("gzip") << qint64(100) << false << false;
+        QTest::newRow("deflate (zlib)") << QByteArray("deflate") << qint64(-1) << false << false;
+        QTest::newRow("deflate (raw)") << QByteArray("deflate-bruto") << qint64(-1) << true << false;
+        QTest::newRow("after 100 Continue") << QByteArray() << qint64(-1) << false << true;
+    }
+    void enquadramentosECompressoes()
+    {
+        QFETCH(QByteArray, compressao);
+        QFETCH(qint64, pedacos);
+        QFETCH(bool, semTamanho);
+        QFETCH(bool, interino);
+        const QByteArray corpo = QByteArray("Bios-linha;1id\r\n").repeated(5000) + ConteudoGerado(0, 200000);
+        Rota rota = Texto(corpo);
+        rota.compressao = compressao;
+        rota.pedacos = pedacos;
+        rota.semTamanho = semTamanho;
+        rota.interino = interino;
+        m_host.Definir("/corpo", rota);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/gzip"_s))).corpo, QByteArray("linha;id\r\n").repeated(1000));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/corpo"_s)));
+        QCOMPARE(resposta.status, 200);
+        QCOMPARE(resposta.corpo, corpo);
+        QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
+    }
+
+    void pedacosCortadosSaoErro()
+    {
+        Rota rota = Texto(QByteArray(50000, 'z'));
+        rota.pedacos = 1000;
+        rota.cortarEm = 20000;
+        m_host.Definir("/cortado", rota);
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s))); }),
+                 u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta"_s);
     }
 
     void certificadoNaoConfiavelERecusado()

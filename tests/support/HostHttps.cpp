@@ -11,13 +11,16 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
 namespace {
 
-QByteArray Gzip(const QByteArray &dados)
+// Packs a body: gzip (15 + 16), zlib-wrapped deflate (15) or raw deflate (-15).
+QByteArray Compactar(const QByteArray &dados, int janela)
 {
     z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))), Qt::Uninitialized);
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, janela, 8, Z_DEFAULT_STRATEGY);
+    QByteArray saida(int(deflateBound(&z, uLong(dados.size())) + 32), Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(dados.constData()));
     z.avail_in = uInt(dados.size());
     z.next_out = reinterpret_cast<Bytef *>(saida.data());
@@ -94,16 +97,23 @@ private:
         if (!m_socket)
             return;
         QByteArray corpo = m_rota.corpo;
-        if (m_rota.gzip)
-            corpo = Gzip(corpo);
+        if (m_rota.compressao == "gzip")
+            corpo = Compactar(corpo, 15 + 16);
+        else if (m_rota.compressao == "deflate")
+            corpo = Compactar(corpo, 15);
+        else if (m_rota.compressao == "deflate-bruto")
+            corpo = Compactar(corpo, -15);
         m_corpo = corpo;
         m_total = m_rota.tamanhoGerado >= 0 ? m_rota.tamanhoGerado : corpo.size();
-        QByteArray cabecalho = "HTTP/1.1 " + QByteArray::number(m_rota.status) + ' ' + TextoDoStatus(m_rota.status) + "\r\n";
+        QByteArray cabecalho = m_rota.interino ? "HTTP/1.1 100 Continue\r\n\r\n" : "";
+        cabecalho += "HTTP/1.1 " + QByteArray::number(m_rota.status) + ' ' + TextoDoStatus(m_rota.status) + "\r\n";
         for (const auto &[nome, valor] : m_rota.cabecalhos)
             cabecalho += nome + ": " + valor + "\r\n";
-        if (m_rota.gzip)
-            cabecalho += "Content-Encoding: gzip\r\n";
-        if (!m_rota.semTamanho)
+        if (!m_rota.compressao.isEmpty())
+            cabecalho += "Content-Encoding: " + m_rota.compressao.split('-').first() + "\r\n";
+        if (m_rota.pedacos > 0)
+            cabecalho += "Transfer-Encoding: chunked\r\n";
+        else if (!m_rota.semTamanho)
             cabecalho += "Content-Length: " + QByteArray::number(m_rota.tamanhoAnunciado >= 0 ? m_rota.tamanhoAnunciado : m_total) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
         m_limite = m_rota.cortarEm >= 0 ? std::min(m_rota.cortarEm, m_total) : m_total;
@@ -115,12 +125,19 @@ private:
     {
         if (!m_respondendo || m_fechando || !m_socket || m_limite < 0)
             return;
+        const qint64 bloco = m_rota.pedacos > 0 ? m_rota.pedacos : BlocoDeEnvio;
         while (m_enviados < m_limite && m_socket->encryptedBytesToWrite() + m_socket->bytesToWrite() < 4 * BlocoDeEnvio) {
-            const qint64 n = std::min(BlocoDeEnvio, m_limite - m_enviados);
-            m_socket->write(m_rota.tamanhoGerado >= 0 ? ConteudoGerado(m_enviados, n) : m_corpo.mid(m_enviados, n));
+            const qint64 n = std::min(bloco, m_limite - m_enviados);
+            const QByteArray dados = m_rota.tamanhoGerado >= 0 ? ConteudoGerado(m_enviados, n) : m_corpo.mid(m_enviados, n);
+            if (m_rota.pedacos > 0) // with an extension, as the grammar allows
+                m_socket->write(QByteArray::number(n, 16) + ";parte=" + QByteArray::number(m_enviados) + "\r\n" + dados + "\r\n");
+            else
+                m_socket->write(dados);
             m_enviados += n;
         }
         if (m_enviados >= m_limite) {
+            if (m_rota.pedacos > 0 && m_rota.cortarEm < 0)
+                m_socket->write("0\r\nX-Fim: sim\r\n\r\n");
             m_fechando = true;
             m_socket->disconnectFromHost();
         }
@@ -188,9 +205,22 @@ QByteArray Pedido::Cabecalho(QByteArrayView nome) const
 
 QByteArray ConteudoGerado(qint64 inicio, qint64 tamanho)
 {
+    // Periodic, with a period that no block size divides, and copied from a
+    // table: the host must serve faster than any client reads.
+    constexpr qint64 Periodo = 1024 * 1024 + 7;
+    static const QByteArray tabela = [] {
+        QByteArray t(2 * Periodo, Qt::Uninitialized);
+        for (qint64 i = 0; i < t.size(); ++i)
+            t[i] = char(((i % Periodo) * 31 + ((i % Periodo) >> 12)) & 0xFF);
+        return t;
+    }();
     QByteArray dados(tamanho, Qt::Uninitialized);
-    for (qint64 i = 0; i < tamanho; ++i)
-        dados[i] = char(((inicio + i) * 31 + ((inicio + i) >> 12)) & 0xFF);
+    for (qint64 feito = 0; feito < tamanho;) {
+        const qint64 deslocamento = (inicio + feito) % Periodo;
+        const qint64 n = std::min(tamanho - feito, Periodo);
+        std::memcpy(dados.data() + feito, tabela.constData() + deslocamento, size_t(n));
+        feito += n;
+    }
     return dados;
 }
 

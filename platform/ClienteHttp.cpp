@@ -40,6 +40,11 @@ QString MensagemDoSocket(const QSslSocket &socket, const QList<QSslError> &erros
     }
 }
 
+QString RespostaInvalida(const QString &servidor)
+{
+    return QStringLiteral("Resposta inválida do servidor %1").arg(servidor);
+}
+
 QString EncerrouAntes(const QString &servidor)
 {
     return QStringLiteral("O servidor %1 encerrou a conexão antes do fim da resposta").arg(servidor);
@@ -267,7 +272,7 @@ void Troca::Consumir(QByteArrayView dados)
         const qsizetype fim = m_cabecalho.indexOf("\r\n\r\n");
         if (fim < 0) {
             if (m_cabecalho.size() > LimiteDoCabecalho)
-                throw ErroPlataforma(QStringLiteral("Resposta inválida do servidor %1").arg(m_endereco.host()));
+                throw ErroPlataforma(RespostaInvalida(m_endereco.host()));
             return;
         }
         const QByteArray resto = m_cabecalho.mid(fim + 4);
@@ -312,7 +317,7 @@ void Troca::LerCabecalho(QByteArrayView cabecalho)
     bool ok = false;
     const int status = partes.value(1).toInt(&ok);
     if (!linhas.value(0).startsWith("HTTP/") || !ok)
-        throw ErroPlataforma(QStringLiteral("Resposta inválida do servidor %1").arg(m_endereco.host()));
+        throw ErroPlataforma(RespostaInvalida(m_endereco.host()));
     if (status >= 100 && status < 200)
         return;
     m_cabecalhoLido = true;
@@ -373,7 +378,7 @@ void Troca::ConsumirPedacos(QByteArrayView dados)
         const qsizetype fim = dados.indexOf('\n');
         m_linhaDoPedaco.append(dados.first(fim < 0 ? dados.size() : fim));
         if (m_linhaDoPedaco.size() > LimiteDoCabecalho)
-            throw ErroPlataforma(QStringLiteral("Resposta inválida do servidor %1").arg(m_endereco.host()));
+            throw ErroPlataforma(RespostaInvalida(m_endereco.host()));
         if (fim < 0)
             return;
         dados = dados.sliced(fim + 1);
@@ -384,7 +389,7 @@ void Troca::ConsumirPedacos(QByteArrayView dados)
             bool ok = false;
             m_restante = linha.split(';').first().trimmed().toLongLong(&ok, 16);
             if (!ok || m_restante < 0)
-                throw ErroPlataforma(QStringLiteral("Resposta inválida do servidor %1").arg(m_endereco.host()));
+                throw ErroPlataforma(RespostaInvalida(m_endereco.host()));
             m_estadoDoPedaco = m_restante == 0 ? EstadoDoPedaco::Trailers : EstadoDoPedaco::Dados;
             break;
         }

@@ -502,6 +502,21 @@ private slots:
         QCOMPARE(m_host.Pedidos().size(), 1);
         QCOMPARE(Ler(Destino()).size(), 8 * 1024 * 1024);
     }
+
+    // Last: once the application is quitting, no later event loop of this process runs.
+    void programaEncerradoNoMeioNaoDeixaArquivoParcial()
+    {
+        Rota r = Arquivo({});
+        r.tamanhoGerado = 64 * 1024 * 1024;
+        m_host.Definir("/uc?export=download&id=1A15", r);
+        GravarAntigo();
+        QTimer::singleShot(0, m_janela.get(), [] { QCoreApplication::exit(0); }); // as closing the window does
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.last().tipo, DialogsGravados::Tipo::Erro);
+        QCOMPARE(m_dialogs->caixas.last().texto, u"A transferência foi interrompida porque o programa está sendo encerrado."_s);
+        QCOMPARE(Ler(Destino()), Antigo);
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+    }
 };
 
 TAVOLUNE_TEST_MAIN(TesteDownload)

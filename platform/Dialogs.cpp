@@ -7,6 +7,12 @@
 
 namespace {
 
+// The program's texts break lines with CR LF; a label wants LF alone.
+QString ParaExibir(QString texto)
+{
+    return texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 class DialogsDaTela final : public Dialogs
 {
 public:
@@ -14,13 +20,13 @@ public:
 
     void Informar(const QString &texto) override
     {
-        QMessageBox caixa(QMessageBox::NoIcon, m_titulo, texto, QMessageBox::Ok);
+        QMessageBox caixa(QMessageBox::NoIcon, m_titulo, ParaExibir(texto), QMessageBox::Ok);
         caixa.exec();
     }
 
     Resposta Confirmar(const QString &texto) override
     {
-        QMessageBox caixa(QMessageBox::Question, QStringLiteral("Confirm"), texto);
+        QMessageBox caixa(QMessageBox::Question, QStringLiteral("Confirm"), ParaExibir(texto));
         QPushButton *sim = caixa.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
         QPushButton *nao = caixa.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         caixa.setDefaultButton(sim);
@@ -34,7 +40,7 @@ public:
 
     void MostrarErro(const QString &texto) override
     {
-        QMessageBox caixa(QMessageBox::Critical, m_titulo, texto, QMessageBox::Ok);
+        QMessageBox caixa(QMessageBox::Critical, m_titulo, ParaExibir(texto), QMessageBox::Ok);
         caixa.exec();
     }
 

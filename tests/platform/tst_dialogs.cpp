@@ -1,0 +1,121 @@
+#include "Dialogs.h"
+#include "Erro.h"
+#include "PrincipalDeTeste.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs `acao` on the message box once it is open.
+void QuandoAbrir(const std::function<void(QMessageBox &)> &acao)
+{
+    QTimer::singleShot(0, [acao] {
+        auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(caixa);
+        acao(*caixa);
+    });
+}
+
+QPushButton *Botao(QMessageBox &caixa, const QString &texto)
+{
+    for (QAbstractButton *b : caixa.buttons()) {
+        if (b->text() == texto)
+            return qobject_cast<QPushButton *>(b);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TesteDialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Dialogs> m_dialogs = CriarDialogsDaTela(u"Tavolune"_s);
+
+private slots:
+    void informacaoSemIconeComOTitulo()
+    {
+        QString titulo, texto;
+        QMessageBox::Icon icone = QMessageBox::Critical;
+        QuandoAbrir([&](QMessageBox &caixa) {
+            titulo = caixa.windowTitle();
+            texto = caixa.text();
+            icone = caixa.icon();
+            caixa.button(QMessageBox::Ok)->click();
+        });
+        m_dialogs->Informar(u"linha 1\r\nlinha 2"_s);
+        QCOMPARE(titulo, u"Tavolune"_s);
+        QCOMPARE(texto, u"linha 1\nlinha 2"_s);
+        QCOMPARE(icone, QMessageBox::NoIcon);
+    }
+
+    void confirmacao_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::addColumn<int>("resposta");
+        QTest::newRow("Yes") << u"sim"_s << int(Resposta::Sim);
+        QTest::newRow("No") << u"nao"_s << int(Resposta::Nao);
+        QTest::newRow("Enter takes the default") << u"enter"_s << int(Resposta::Sim);
+        QTest::newRow("Esc is the No button here") << u"esc"_s << int(Resposta::Nao);
+    }
+    void confirmacao()
+    {
+        QFETCH(QString, acao);
+        QString titulo;
+        bool simEPadrao = false;
+        QuandoAbrir([&](QMessageBox &caixa) {
+            titulo = caixa.windowTitle();
+            simEPadrao = caixa.defaultButton() == Botao(caixa, u"&Yes"_s);
+            if (acao == u"sim")
+                Botao(caixa, u"&Yes"_s)->click();
+            else if (acao == u"nao")
+                Botao(caixa, u"&No"_s)->click();
+            else
+                QTest::keyClick(&caixa, acao == u"enter" ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QTEST(int(m_dialogs->Confirmar(u"Deseja?"_s)), "resposta");
+        QCOMPARE(titulo, u"Confirm"_s);
+        QVERIFY(simEPadrao);
+    }
+
+    void erroComPontoFinal_data()
+    {
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("letter") << u"Falha na conexão"_s << u"Falha na conexão."_s;
+        QTest::newRow("full stop") << u"Pronto."_s << u"Pronto."_s;
+        QTest::newRow("below the full stop") << u"Atenção!"_s << u"Atenção!"_s;
+        QTest::newRow("digit") << u"Erro 404"_s << u"Erro 404."_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void erroComPontoFinal()
+    {
+        QFETCH(QString, mensagem);
+        QTEST(TextoDaCaixaDeErro(mensagem), "texto");
+    }
+
+    void tratadorMostraOErroEContinua()
+    {
+        QString texto;
+        QMessageBox::Icon icone = QMessageBox::NoIcon;
+        QuandoAbrir([&](QMessageBox &caixa) {
+            texto = caixa.text();
+            icone = caixa.icon();
+            caixa.button(QMessageBox::Ok)->click();
+        });
+        bool depois = false;
+        ExecutarTratado(*m_dialogs, [] { throw ErroPlataforma(u"Invalid encoding name"_s); });
+        depois = true;
+        QCOMPARE(texto, u"Invalid encoding name."_s);
+        QCOMPARE(icone, QMessageBox::Critical);
+        QVERIFY(depois);
+    }
+};
+
+TAVOLUNE_TEST_MAIN(TesteDialogs)
+#include "tst_dialogs.moc"

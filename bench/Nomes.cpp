@@ -1,5 +1,8 @@
 #include "Nomes.h"
 
+#include "Catalogo.h"
+#include "ClienteHttp.h"
+
 #include <QRandomGenerator>
 
 QByteArray ListaDeArquivos(int linhas, unsigned semente)
@@ -29,4 +32,13 @@ QByteArray ListaDeArquivos(int linhas, unsigned semente)
         texto += "\r\n";
     }
     return texto;
+}
+
+void ConstruirCatalogo(const QByteArray (&listas)[4], QStringList &catalogo, QStringList &resumo)
+{
+    ListaDeLinhas temporaria;
+    for (int i = 0; i < 4; ++i) {
+        temporaria.DefinirTexto(CorpoComoTexto(listas[i], "text/plain; charset=utf-8"));
+        FormarEntradas(TabelaDeCategorias()[i].nome, temporaria, catalogo, resumo);
+    }
 }

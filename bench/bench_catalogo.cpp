@@ -1,8 +1,6 @@
 // Builds the 1,000,000-entry catalogue from four list files of 250,000 lines,
 // as the catalogue update does, beside a baseline that decodes the same bytes
 // and splits them with QString::split.
-#include "Catalogo.h"
-#include "ClienteHttp.h"
 #include "Medida.h"
 #include "Nomes.h"
 
@@ -17,7 +15,6 @@ int main()
         listas[i] = ListaDeArquivos(Linhas, 100 + unsigned(i));
         bytes += listas[i].size();
     }
-    const auto &categorias = TabelaDeCategorias();
 
     // Memory first, in a fresh peak: what building costs beyond the received bytes.
     qint64 memoria = 0;
@@ -25,13 +22,7 @@ int main()
         const qint64 antes = MemoriaResidente();
         ZerarPicoDeMemoria();
         QStringList catalogo, resumo;
-        {
-            ListaDeLinhas temporaria;
-            for (int i = 0; i < 4; ++i) {
-                temporaria.DefinirTexto(CorpoComoTexto(listas[i], "text/plain; charset=utf-8"));
-                FormarEntradas(categorias[i].nome, temporaria, catalogo, resumo);
-            }
-        }
+        ConstruirCatalogo(listas, catalogo, resumo);
         memoria = PicoDeMemoria() - antes;
         if (catalogo.size() != 4 * Linhas)
             return 1;
@@ -39,11 +30,7 @@ int main()
 
     const double tempo = MelhorTempoMs(5, [&] {
         QStringList catalogo, resumo;
-        ListaDeLinhas temporaria;
-        for (int i = 0; i < 4; ++i) {
-            temporaria.DefinirTexto(CorpoComoTexto(listas[i], "text/plain; charset=utf-8"));
-            FormarEntradas(categorias[i].nome, temporaria, catalogo, resumo);
-        }
+        ConstruirCatalogo(listas, catalogo, resumo);
     });
     const double base = MelhorTempoMs(5, [&] {
         QStringList partes;

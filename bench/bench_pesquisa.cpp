@@ -2,7 +2,6 @@
 // a plain QString::contains scan of the same keys; (b) "_", which lists every
 // entry, through the search button into the window's results list.
 #include "Catalogo.h"
-#include "ClienteHttp.h"
 #include "DialogsGravados.h"
 #include "Medida.h"
 #include "Nomes.h"
@@ -19,13 +18,12 @@
 int main(int argc, char *argv[])
 {
     QApplication aplicacao(argc, argv);
+    QByteArray listas[4];
+    for (int i = 0; i < 4; ++i)
+        listas[i] = ListaDeArquivos(250000, 200 + unsigned(i));
     ListaArquivos.clear();
     QStringList resumo;
-    ListaDeLinhas linhas;
-    for (int i = 0; i < 4; ++i) {
-        linhas.DefinirTexto(CorpoComoTexto(ListaDeArquivos(250000, 200 + unsigned(i)), "text/plain"));
-        FormarEntradas(TabelaDeCategorias()[i].nome, linhas, ListaArquivos, resumo);
-    }
+    ConstruirCatalogo(listas, ListaArquivos, resumo);
     QStringList chaves;
     for (const QString &entrada : ListaArquivos)
         chaves.append(LerEntrada(entrada)->chave.toString());

@@ -54,7 +54,7 @@ QString EncerrouAntes(const QString &servidor)
 class Descompressor final
 {
 public:
-    explicit Descompressor(QByteArray codificacao) : m_codificacao(std::move(codificacao)) {}
+    explicit Descompressor(bool deflate) : m_deflate(deflate) {}
     ~Descompressor()
     {
         if (m_iniciado)
@@ -71,7 +71,7 @@ public:
             // "deflate" should be zlib-wrapped, but some servers send it raw.
             const auto b0 = uchar(entrada[0]);
             const bool zlib = entrada.size() < 2 || ((b0 & 0x0F) == 8 && ((b0 << 8) | uchar(entrada[1])) % 31 == 0);
-            const int janela = m_codificacao == "deflate" ? (zlib ? 15 : -15) : 15 + 16;
+            const int janela = m_deflate ? (zlib ? 15 : -15) : 15 + 16;
             if (inflateInit2(&m_z, janela) != Z_OK)
                 throw ErroPlataforma(QStringLiteral("Falha ao descompactar a resposta"));
             m_iniciado = true;
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    QByteArray m_codificacao;
+    bool m_deflate; // else gzip
     z_stream m_z{};
     bool m_iniciado = false;
 };
@@ -140,6 +140,7 @@ private:
     bool m_cabecalhoLido = false;
     bool m_redirecionamento = false;
     Enquadramento m_enquadramento = Enquadramento::AteFechar;
+    qint64 m_anunciado = -1; // Content-Length, read once from the head
     qint64 m_restante = 0;
     EstadoDoPedaco m_estadoDoPedaco = EstadoDoPedaco::Tamanho;
     QByteArray m_linhaDoPedaco;
@@ -340,23 +341,24 @@ void Troca::LerCabecalho(QByteArrayView cabecalho)
         return;
     }
     const QByteArray transferencia = m_resposta.Cabecalho("transfer-encoding").toLower();
+    m_anunciado = m_resposta.TamanhoAnunciado();
     if (m_metodo == "HEAD" || status == 204 || status == 304)
         m_enquadramento = Enquadramento::Nenhum;
     else if (transferencia.contains("chunked"))
         m_enquadramento = Enquadramento::Pedacos;
-    else if (m_resposta.TamanhoAnunciado() >= 0)
+    else if (m_anunciado >= 0)
         m_enquadramento = Enquadramento::Tamanho;
     else
         m_enquadramento = Enquadramento::AteFechar;
-    m_restante = m_resposta.TamanhoAnunciado();
+    m_restante = m_anunciado;
     const QByteArray codificacao = m_resposta.Cabecalho("content-encoding").trimmed().toLower();
     if (codificacao == "gzip" || codificacao == "x-gzip" || codificacao == "deflate")
-        m_descompressor = std::make_unique<Descompressor>(codificacao == "deflate" ? codificacao : QByteArray("gzip"));
+        m_descompressor = std::make_unique<Descompressor>(codificacao == "deflate");
 
     if (m_receptor) {
         m_receptor->aoComecar(m_resposta);
         if (status < 300)
-            m_receptor->aoProgredir(m_resposta.TamanhoAnunciado(), 0);
+            m_receptor->aoProgredir(m_anunciado, 0);
     }
     if (m_enquadramento == Enquadramento::Nenhum || (m_enquadramento == Enquadramento::Tamanho && m_restante == 0))
         Terminar();
@@ -437,7 +439,7 @@ void Troca::Descarregar()
     m_receptor->aoReceber(bloco);
     m_lidos += bloco.size();
     if (m_resposta.status < 300)
-        m_receptor->aoProgredir(m_resposta.TamanhoAnunciado(), m_lidos);
+        m_receptor->aoProgredir(m_anunciado, m_lidos);
 }
 
 void Troca::Terminar()

@@ -42,10 +42,10 @@ VersaoDoArquivo LerVersaoDoArquivo(const QString &caminho)
         return {};
     const QByteArray dados = arquivo.readAll();
     const QByteArray chave = BytesDaChave();
+    const QByteArray assinatura = BytesDe(AssinaturaDoBlocoDeVersao);
     constexpr qsizetype tamanho = sizeof(BlocoDeVersaoEmbutido);
     for (qsizetype posicao = dados.indexOf(chave); posicao >= 0; posicao = dados.indexOf(chave, posicao + 1)) {
         const qsizetype fixa = posicao + qsizetype(sizeof ChaveDoBloco);
-        const QByteArray assinatura = BytesDe(AssinaturaDoBlocoDeVersao);
         const QByteArray aposAChave = dados.mid(fixa, assinatura.size());
         if (!assinatura.startsWith(aposAChave))
             continue; // the key text alone, e.g. this reader's own constant

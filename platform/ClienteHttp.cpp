@@ -1,5 +1,6 @@
 #include "ClienteHttp.h"
 
+#include "Codificacao.h"
 #include "Erro.h"
 
 #include <QElapsedTimer>
@@ -9,7 +10,6 @@
 #include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslSocket>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <zlib.h>
@@ -480,14 +480,7 @@ QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
     }
     if (charset.isEmpty() || charset.compare("utf-8", Qt::CaseInsensitive) == 0)
         charset = "UTF-8";
-    // Stateless: a sequence cut off at the end of the body is an error too.
-    QStringDecoder decodificador(charset.constData(), QStringConverter::Flag::Stateless);
-    if (!decodificador.isValid())
-        throw ErroPlataforma(QStringLiteral("Invalid encoding name"));
-    QString texto = decodificador.decode(corpo);
-    if (decodificador.hasError())
-        throw ErroPlataforma(QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page"));
-    return texto;
+    return DecodificarCharset(charset, corpo);
 }
 
 ClienteHttp::ClienteHttp(const QString &arquivoCa, int tempoLimiteMs)

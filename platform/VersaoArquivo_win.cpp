@@ -16,7 +16,9 @@ VersaoDoArquivo LerVersaoDoArquivo(const QString &caminho)
         return {VersaoDoArquivo::Estado::Ilegivel};
     VS_FIXEDFILEINFO *fixa = nullptr;
     UINT tamanhoFixa = 0;
-    if (!VerQueryValueW(dados.data(), L"\\", reinterpret_cast<void **>(&fixa), &tamanhoFixa) || fixa == nullptr)
+    // A fixed part shorter than the structure would be read past its end.
+    if (!VerQueryValueW(dados.data(), L"\\", reinterpret_cast<void **>(&fixa), &tamanhoFixa) || fixa == nullptr
+        || tamanhoFixa < sizeof(VS_FIXEDFILEINFO))
         return {VersaoDoArquivo::Estado::Ilegivel};
     return {VersaoDoArquivo::Estado::Lida, fixa->dwFileVersionMS, fixa->dwFileVersionLS};
 }

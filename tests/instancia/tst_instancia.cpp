@@ -4,7 +4,9 @@
 
 #include <QProcess>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +60,8 @@ private slots:
         Encerrar(depois);
     }
 
+#ifndef _WIN32
+    // The Windows lock is a named mutex: no folder to fall back from.
     void semPastaDeExecucaoUsaUmaPastaDoUsuario()
     {
         QTemporaryDir temporaria;
@@ -72,6 +76,7 @@ private slots:
         Encerrar(primeira);
         QVERIFY(segunda.waitForFinished());
     }
+#endif
 };
 
 TAVOLUNE_TEST_MAIN(TesteInstancia)

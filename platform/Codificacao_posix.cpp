@@ -1,0 +1,17 @@
+#include "Codificacao.h"
+
+#include "Erro.h"
+
+#include <QStringDecoder>
+
+QString DecodificarCharset(QByteArrayView charset, QByteArrayView bytes)
+{
+    // Stateless: a sequence cut off at the end of the body is an error too.
+    QStringDecoder decodificador(charset.toByteArray().constData(), QStringConverter::Flag::Stateless);
+    if (!decodificador.isValid())
+        throw ErroPlataforma(QString::fromUtf16(MensagemCodificacaoDesconhecida));
+    QString texto = decodificador.decode(bytes);
+    if (decodificador.hasError())
+        throw ErroPlataforma(QString::fromUtf16(MensagemSemMapeamento));
+    return texto;
+}

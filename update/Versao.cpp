@@ -60,3 +60,25 @@ QString AvisoDeAtualizacao(const QString &versaoAtual, const QString &versaoDisp
         % QStringLiteral("\r\nVersão disponível: ") % versaoDisponivel
         % QStringLiteral("\r\nClique em Ajuda e Atualizar Versão.");
 }
+
+DecisaoDaVersao FalhaDaVerificacao(const QString &mensagem)
+{
+    return {DecisaoDaVersao::Tipo::Erro, QStringLiteral("\u26A0 Erro ao verificar versão: ") + mensagem};
+}
+
+DecisaoDaVersao DecidirVersao(const QString &versaoAtual, const QString &corpo)
+{
+    const VersaoDoServidor servidor = LerVersaoDoServidor(corpo);
+    switch (servidor.tipo) {
+    case VersaoDoServidor::Tipo::SemValor:
+        return {};
+    case VersaoDoServidor::Tipo::NaoObjeto:
+    case VersaoDoServidor::Tipo::SemMembro:
+        return FalhaDaVerificacao(servidor.texto);
+    case VersaoDoServidor::Tipo::Texto:
+        break;
+    }
+    if (servidor.texto == versaoAtual)
+        return {};
+    return {DecisaoDaVersao::Tipo::Aviso, AvisoDeAtualizacao(versaoAtual, servidor.texto)};
+}

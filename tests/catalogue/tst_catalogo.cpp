@@ -1,13 +1,33 @@
+#include "CaixaAZ.h"
 #include "Catalogo.h"
 #include "ClienteHttp.h"
 #include "Erro.h"
-#include "PrincipalDeTeste.h"
+
+#include <QtTest>
 
 class TesteCatalogo : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void comparacaoSoDeAaZ_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("iguais");
+        QTest::newRow("A-Z case") << QStringLiteral("Bios-Note.BIN") << QStringLiteral("bios-note.bin") << true;
+        QTest::newRow("Ç is not ç") << QStringLiteral("Bios-AÇÃO.bin") << QStringLiteral("Bios-ação.bin") << false;
+        QTest::newRow("length") << QStringLiteral("Bios-a") << QStringLiteral("Bios-a ") << false;
+        QTest::newRow("the neighbours of A-Z stay") << QStringLiteral("@[`{") << QStringLiteral("`{@[") << false;
+        QTest::newRow("Turkish dotted I is not i") << QStringLiteral("\u0130") << QStringLiteral("i") << false;
+    }
+    void comparacaoSoDeAaZ()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QTEST(IguaisSemCaixaAZ(a, b), "iguais");
+    }
+
     void cortarLinhas_data()
     {
         QTest::addColumn<QString>("texto");
@@ -138,5 +158,5 @@ private slots:
     }
 };
 
-TAVOLUNE_TEST_MAIN(TesteCatalogo)
+QTEST_GUILESS_MAIN(TesteCatalogo)
 #include "tst_catalogo.moc"

@@ -54,6 +54,7 @@ class TesteDownload : public QObject
 {
     Q_OBJECT
 
+    RelogioManual m_relogio;
     HostHttps m_host;
     HostHttps m_outro; // the file host's second download host
     std::unique_ptr<QTemporaryDir> m_pasta;
@@ -98,10 +99,10 @@ private slots:
         m_pasta = std::make_unique<QTemporaryDir>();
         m_dialogs = std::make_unique<DialogsGravados>();
         m_dialogs->respostaPadrao = Resposta::Sim;
-        m_janela = std::make_unique<TForm1>(*m_dialogs, ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000));
+        m_janela = std::make_unique<TForm1>(*m_dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000));
         m_host.LimparPedidos(); // the version check's request
         connect(m_janela->pb1, &QProgressBar::valueChanged, this, [this](int v) { m_progresso.append(v); });
-        ListaArquivos = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
+        m_janela->catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
     }
     void cleanup()
     {
@@ -110,22 +111,6 @@ private slots:
     }
 
     // --- the pure parts ---------------------------------------------------
-
-    void comparacaoSoDeAaZ_data()
-    {
-        QTest::addColumn<QString>("a");
-        QTest::addColumn<QString>("b");
-        QTest::addColumn<bool>("iguais");
-        QTest::newRow("A-Z case") << u"Bios-Note.BIN"_s << u"bios-note.bin"_s << true;
-        QTest::newRow("Ç is not ç") << u"Bios-AÇÃO.bin"_s << u"Bios-ação.bin"_s << false;
-        QTest::newRow("length") << u"Bios-a"_s << u"Bios-a "_s << false;
-    }
-    void comparacaoSoDeAaZ()
-    {
-        QFETCH(QString, a);
-        QFETCH(QString, b);
-        QTEST(IguaisSemCaixaAZ(a, b), "iguais");
-    }
 
     void selecaoEDestino()
     {
@@ -428,7 +413,7 @@ private slots:
     void nomesRecusadosNadaCriam()
     {
         for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
-            ListaArquivos = {chave + u";1X"_s};
+            m_janela->catalogo.ListaArquivos = {chave + u";1X"_s};
             m_dialogs->caixas.clear();
             Baixar(chave);
             QCOMPARE(m_dialogs->Textos(), QStringList{MensagemDeNomeRecusado(DividirSelecao(chave).nomeDoArquivo)});
@@ -439,7 +424,7 @@ private slots:
 
     void identificadorChegaCodificado()
     {
-        ListaArquivos = {u"Bios-A15.bin; id com;x&y=z"_s};
+        m_janela->catalogo.ListaArquivos = {u"Bios-A15.bin; id com;x&y=z"_s};
         m_host.Definir("/uc?export=download&id=%20id%20com%3Bx%26y%3Dz", Arquivo("ok"));
         Baixar();
         QCOMPARE(m_host.Pedidos().size(), 1);
@@ -449,7 +434,7 @@ private slots:
 
     void primeiraLinhaIgualVenceESoAaZSaoDobrados()
     {
-        ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
+        m_janela->catalogo.ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
         m_host.Definir("/uc?export=download&id=1primeiro", Arquivo("primeiro"));
         m_host.Definir("/uc?export=download&id=1segundo", Arquivo("segundo"));
         Baixar(u"Bios-A15.bin"_s);
@@ -467,7 +452,7 @@ private slots:
         m_janela->btn2->click();
         QCOMPARE(m_dialogs->Textos(), QStringList{u"Selecione um item para baixar"_s});
 
-        ListaArquivos = {u"semhifen.bin;1S"_s};
+        m_janela->catalogo.ListaArquivos = {u"semhifen.bin;1S"_s};
         m_host.Definir("/uc?export=download&id=1S", Arquivo("s"));
         Baixar(u"semhifen.bin"_s);
         QCOMPARE(Ler(m_pasta->path() + u"/Desconhecido/semhifen.bin"_s), QByteArray("s"));

@@ -32,6 +32,7 @@ class TesteInstancia : public QObject
 {
     Q_OBJECT
 
+    RelogioManual m_relogio;
 private slots:
     void segundaInstanciaERecusadaEnquantoAPrimeiraRoda()
     {
@@ -46,7 +47,7 @@ private slots:
         HostHttps host;
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(host, pasta.path()));
         QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
         QVERIFY(janela.FimSolicitado());
         QTest::qWait(200);

@@ -39,6 +39,7 @@ class TesteJanela : public QObject
 {
     Q_OBJECT
 
+    RelogioManual m_relogio;
     HostHttps m_host;
     QTemporaryDir m_pasta;
 
@@ -58,7 +59,7 @@ private slots:
     void estadoAoIniciar()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         QCOMPARE(janela.windowTitle(), u"Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"_s);
@@ -123,7 +124,7 @@ private slots:
     {
         DialogsGravados dialogs;
         dialogs.respostaPadrao = Resposta::Nao;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.Textos(DialogsGravados::Tipo::Confirmacao).size(), 1, 5000);
         QCOMPARE(dialogs.Textos().first(), u"Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"_s);
@@ -138,7 +139,7 @@ private slots:
     {
         DialogsGravados dialogs;
         dialogs.respostas = {Resposta::Sim};
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.Textos().size(), 2, 8000);
         QVERIFY(dialogs.Textos().last().endsWith(u"Total de 8 Arquivos"_s));
@@ -149,20 +150,19 @@ private slots:
     void atualizacaoComQuatroListas()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QList<int> progresso;
         connect(janela.pb1, &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.Textos(), QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 1 Arquivos.\r\nEsquemas: 2 Arquivos.\r\n"
                                                u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
-        QCOMPARE(ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s, u"BoardViews-LA-E892P.brd;1ccc"_s,
+        QCOMPARE(janela.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s, u"BoardViews-LA-E892P.brd;1ccc"_s,
                                              u"Esquemas-NOTE_A15_REV2.0.pdf;1ddd"_s, u"Esquemas-LEIAME.TXT;1eee"_s,
                                              u"Compactados-Pacote ação.zip;1fff"_s, u"Compactados-"_s, u"Compactados-sem separador"_s}));
         QCOMPARE(progresso, (QList<int>{25, 50, 75, 100, 0}));
         QVERIFY(!janela.AtualizarBD1->isEnabled());
         QVERIFY(janela.btn1->isEnabled());
         QVERIFY(janela.ArquivosEncontrado1->isEnabled());
-        QVERIFY(!ListaTemporaria);
         QStringList alvos;
         for (const Pedido &p : m_host.Pedidos())
             alvos.append(QString::fromLatin1(p.alvo));
@@ -177,7 +177,7 @@ private slots:
     {
         DefinirListas(1, 404);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QList<int> progresso;
         QList<int> progressoNasCaixas;
         connect(janela.pb1, &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
@@ -196,11 +196,11 @@ private slots:
         for (int i = 0; i < 4; ++i)
             m_host.Definir(AlvoDaLista(i), Lista("erro", 500));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.Textos().size(), 5);
         QCOMPARE(dialogs.Textos().last(), u"\r\nTotal de 0 Arquivos"_s);
-        QVERIFY(ListaArquivos.isEmpty());
+        QVERIFY(janela.catalogo.ListaArquivos.isEmpty());
         QVERIFY(janela.btn1->isEnabled());
     }
 
@@ -211,7 +211,7 @@ private slots:
         m_host.DefinirCadeia(AlvoDaLista(0), 5, "/lista-bios");
         m_host.DefinirCadeia(AlvoDaLista(1), 6, "/lista-boardviews");
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QList<int> progresso;
         connect(janela.pb1, &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
         janela.AtualizarBD1->trigger();
@@ -219,11 +219,10 @@ private slots:
         QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
         QCOMPARE(dialogs.caixas[0].texto, u"Maximum number of redirections (5) exceeded."_s);
         QCOMPARE(progresso, (QList<int>{25, 0}));
-        QCOMPARE(ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
+        QCOMPARE(janela.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
         QVERIFY(!janela.AtualizarBD1->isEnabled());
         QVERIFY(!janela.btn1->isEnabled());
         QVERIFY(!janela.ArquivosEncontrado1->isEnabled());
-        QVERIFY(!ListaTemporaria);
     }
 
     void cookiesCompartilhadosEntreAsQuatroListas()
@@ -237,7 +236,7 @@ private slots:
             m_host.Definir(AlvoDaLista(i), rota);
         }
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.Textos().size(), 1);
         QVERIFY(dialogs.Textos().first().endsWith(u"Total de 8 Arquivos"_s));
@@ -258,7 +257,7 @@ private slots:
         html.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
         m_host.Definir(AlvoDaLista(2), html);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.Textos(), QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 0 Arquivos.\r\nEsquemas: 3 Arquivos.\r\n"
                                                u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
@@ -268,12 +267,12 @@ private slots:
     {
         m_host.Definir(AlvoDaLista(2), Lista("quebrado \xff;1"));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.caixas.size(), 1);
         QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
         QCOMPARE(dialogs.caixas[0].texto, u"No mapping for the Unicode character exists in the target multi-byte code page."_s);
-        QCOMPARE(ListaArquivos.size(), 3);
+        QCOMPARE(janela.catalogo.ListaArquivos.size(), 3);
         QCOMPARE(janela.pb1->value(), 0);
     }
 
@@ -281,7 +280,7 @@ private slots:
     {
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(falso, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(falso, m_pasta.path()));
         dialogs.caixas.clear(); // the version check's own message
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.caixas.size(), 1);
@@ -299,7 +298,7 @@ private slots:
         m_host.Definir(AlvoDaLista(1), lenta);
         DialogsGravados dialogs;
         dialogs.respostas = {Resposta::Sim};
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
         QTimer::singleShot(0, &janela, [&] { janela.AtualizarBD1->trigger(); });
         QTRY_VERIFY_WITH_TIMEOUT(dialogs.Textos().size() >= 3, 10000);
@@ -312,7 +311,7 @@ private slots:
     void sobre()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.About1->trigger();
         QCOMPARE(dialogs.Textos(), QStringList{u"\U0001F6E0\uFE0F Software desenvolvido por Morvessa Assistência\r\n"
                                                u"\U0001F468\u200D\U0001F4BB Programador: Ravelmo"_s});

@@ -460,16 +460,22 @@ private slots:
 
     void aPerguntaDeInicioEsperaODownload()
     {
-        Rota r = Arquivo("demorado");
-        r.atrasoMs = 1200; // the timer ticks twice meanwhile
+        Rota r = Arquivo({});
+        r.tamanhoGerado = 4 * 1024 * 1024;
         m_host.Definir("/uc?export=download&id=1A15", r);
         m_dialogs->respostaPadrao = Resposta::Sim;
         m_janela->show(); // arms the start-up timer
+        int caixasNoTique = -1;
+        QTimer::singleShot(0, m_janela.get(), [this, &caixasNoTique] {
+            m_relogio.Tique(); // runs inside the transfer, as the timer's tick would
+            caixasNoTique = int(m_dialogs->caixas.size());
+        });
         Baixar();
+        QCOMPARE(caixasNoTique, 0);
         QCOMPARE(m_dialogs->Textos().size(), 1);
         QVERIFY2(m_dialogs->Textos()[0].startsWith(u"Download concluído!!!"_s), qPrintable(m_dialogs->Textos()[0]));
-        // The prompt comes after the download, and its yes starts the update then.
-        QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->Textos().size() >= 2, 5000);
+        // The prompt comes on the first tick after the download.
+        m_relogio.Tique();
         QCOMPARE(m_dialogs->caixas[1].tipo, DialogsGravados::Tipo::Confirmacao);
     }
 

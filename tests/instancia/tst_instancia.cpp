@@ -50,7 +50,7 @@ private slots:
         TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(host, pasta.path()));
         QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
         QVERIFY(janela.FimSolicitado());
-        QTest::qWait(200);
+        // The check's request would have been made, and answered, inside the constructor.
         QVERIFY(host.Pedidos().isEmpty());
 
         Encerrar(primeira);

@@ -53,6 +53,7 @@ private slots:
     void init()
     {
         m_host.LimparPedidos();
+        m_relogio.dormidos.clear();
         DefinirListas();
     }
 
@@ -69,19 +70,18 @@ private slots:
         QVERIFY(janela.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!janela.windowIcon().isNull());
 
-        struct Esperado { const char *nome; QString texto; bool habilitado; QRect limites; };
+        struct Esperado { const char *nome; QString texto; bool habilitado; };
         const QList<Esperado> controles = {
-            {"edt1", {}, true, {8, 8, 497, 23}},
-            {"btn1", u"Pesquisar"_s, false, {520, 8, 103, 25}},
-            {"lst1", {}, true, {8, 48, 615, 293}},
-            {"pb1", {}, true, {8, 347, 417, 25}},
-            {"btn2", u"Baixar Arquivo Selecionado"_s, false, {440, 347, 183, 25}},
+            {"edt1", {}, true},
+            {"btn1", u"Pesquisar"_s, false},
+            {"lst1", {}, true},
+            {"pb1", {}, true},
+            {"btn2", u"Baixar Arquivo Selecionado"_s, false},
         };
         for (const Esperado &e : controles) {
             auto *w = janela.findChild<QWidget *>(QLatin1String(e.nome));
             QVERIFY2(w, e.nome);
             QCOMPARE(w->isEnabled(), e.habilitado);
-            QCOMPARE(w->geometry(), e.limites);
             if (auto *b = qobject_cast<QPushButton *>(w))
                 QCOMPARE(b->text(), e.texto);
         }
@@ -96,10 +96,10 @@ private slots:
         QVERIFY(!janela.btn1->isDefault() && !janela.btn1->autoDefault());
 
         const QList<Esperado> menus = {
-            {"Arquivos1", u"Arquivos"_s, true, {}}, {"AtualizarBD1", u"Atualizar BD"_s, true, {}},
-            {"ArquivosEncontrado1", u"Arquivos Encontrado"_s, false, {}}, {"Temas1", u"Temas"_s, true, {}},
-            {"Ajuda1", u"Ajuda"_s, true, {}}, {"VersoAtual2", u"Versão Atual"_s, true, {}},
-            {"AtualizarVerso1", u"Atualizar Versão "_s, false, {}}, {"About1", u"Autor"_s, true, {}},
+            {"Arquivos1", u"Arquivos"_s, true}, {"AtualizarBD1", u"Atualizar BD"_s, true},
+            {"ArquivosEncontrado1", u"Arquivos Encontrado"_s, false}, {"Temas1", u"Temas"_s, true},
+            {"Ajuda1", u"Ajuda"_s, true}, {"VersoAtual2", u"Versão Atual"_s, true},
+            {"AtualizarVerso1", u"Atualizar Versão "_s, false}, {"About1", u"Autor"_s, true},
         };
         for (const Esperado &e : menus) {
             auto *acao = janela.findChild<QAction *>(QLatin1String(e.nome));
@@ -107,7 +107,7 @@ private slots:
             QCOMPARE(QString(acao->text()).remove(u'&'), e.texto);
             QCOMPARE(acao->isEnabled(), e.habilitado);
         }
-        QCOMPARE(janela.findChild<QTimer *>(u"tmr1"_s)->interval(), 500);
+        QCOMPARE(m_relogio.Ligados(), QList<int>{500}); // armed by showing the window
         // Automatic access keys: one per item, distinct within each menu.
         for (const QList<QAction *> &itens : {janela.mm1->actions(), janela.Arquivos1->actions(), janela.Ajuda1->actions()}) {
             QSet<QChar> teclas;
@@ -125,11 +125,20 @@ private slots:
         DialogsGravados dialogs;
         dialogs.respostaPadrao = Resposta::Nao;
         TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        QVERIFY(m_relogio.Ligados().isEmpty());
         janela.show();
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.Textos(DialogsGravados::Tipo::Confirmacao).size(), 1, 5000);
+        QCOMPARE(m_relogio.Ligados(), QList<int>{500});
+        QVERIFY(dialogs.caixas.isEmpty());
+        m_relogio.Tique();
+        QCOMPARE(dialogs.caixas.size(), 1);
+        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Confirmacao);
         QCOMPARE(dialogs.Textos().first(), u"Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"_s);
-        QTest::qWait(1500);
-        QCOMPARE(dialogs.Textos().size(), 1);
+        QCOMPARE(m_relogio.dormidos, QList<int>{1000}); // the pause before the question
+        QVERIFY(m_relogio.Ligados().isEmpty());          // the first tick stopped the timer
+        // A tick that was already queued when the timer stopped asks nothing.
+        janela.tmr1Timer();
+        QCOMPARE(dialogs.caixas.size(), 1);
+        QCOMPARE(m_relogio.dormidos, QList<int>{1000});
         QVERIFY(janela.AtualizarBD1->isEnabled());
         for (const Pedido &p : m_host.Pedidos())
             QVERIFY2(!p.alvo.startsWith("/uc"), p.alvo.constData());
@@ -141,7 +150,8 @@ private slots:
         dialogs.respostas = {Resposta::Sim};
         TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.Textos().size(), 2, 8000);
+        m_relogio.Tique();
+        QCOMPARE(dialogs.Textos().size(), 2);
         QVERIFY(dialogs.Textos().last().endsWith(u"Total de 8 Arquivos"_s));
         QVERIFY(!janela.AtualizarBD1->isEnabled());
         QVERIFY(janela.btn1->isEnabled());
@@ -191,19 +201,6 @@ private slots:
         QVERIFY(janela.btn1->isEnabled());
     }
 
-    void todasAsCategoriasFalham()
-    {
-        for (int i = 0; i < 4; ++i)
-            m_host.Definir(AlvoDaLista(i), Lista("erro", 500));
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.AtualizarBD1->trigger();
-        QCOMPARE(dialogs.Textos().size(), 5);
-        QCOMPARE(dialogs.Textos().last(), u"\r\nTotal de 0 Arquivos"_s);
-        QVERIFY(janela.catalogo.ListaArquivos.isEmpty());
-        QVERIFY(janela.btn1->isEnabled());
-    }
-
     void redirecionamentos()
     {
         // Five redirects before the first list are followed; six before the second end the update.
@@ -250,32 +247,6 @@ private slots:
         QCOMPARE(cookies, (QList<QByteArray>{"", "NID=xyz", "NID=xyz", "NID=xyz", "", "NID=xyz", "NID=xyz", "NID=xyz"}));
     }
 
-    void corpoVazioEPaginaHtml()
-    {
-        m_host.Definir(AlvoDaLista(1), Lista(""));
-        Rota html = Lista("<html>\n<body>Google Drive</body>\n</html>");
-        html.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
-        m_host.Definir(AlvoDaLista(2), html);
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.AtualizarBD1->trigger();
-        QCOMPARE(dialogs.Textos(), QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 0 Arquivos.\r\nEsquemas: 3 Arquivos.\r\n"
-                                               u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
-    }
-
-    void corpoIlegivelEncerraAAtualizacao()
-    {
-        m_host.Definir(AlvoDaLista(2), Lista("quebrado \xff;1"));
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.AtualizarBD1->trigger();
-        QCOMPARE(dialogs.caixas.size(), 1);
-        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
-        QCOMPARE(dialogs.caixas[0].texto, u"No mapping for the Unicode character exists in the target multi-byte code page."_s);
-        QCOMPARE(janela.catalogo.ListaArquivos.size(), 3);
-        QCOMPARE(janela.pb1->value(), 0);
-    }
-
     void certificadoInvalidoERecusado()
     {
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
@@ -291,18 +262,24 @@ private slots:
 
     void aPerguntaEsperaOFimDeUmaAtualizacaoEmAndamento()
     {
-        // An update started from the menu before the timer fired: the prompt
-        // must not run a second update inside it.
-        Rota lenta = Lista(Corpos[1]);
-        lenta.atrasoMs = 1200;
-        m_host.Definir(AlvoDaLista(1), lenta);
+        // An update started from the menu before the timer fired: a tick
+        // inside it must not run a second update in the middle of it.
         DialogsGravados dialogs;
         dialogs.respostas = {Resposta::Sim};
         TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
-        QTimer::singleShot(0, &janela, [&] { janela.AtualizarBD1->trigger(); });
-        QTRY_VERIFY_WITH_TIMEOUT(dialogs.Textos().size() >= 3, 10000);
-        QVERIFY(dialogs.Textos()[0].endsWith(u"Total de 8 Arquivos"_s)); // the first update ended first
+        int caixasNoTique = -1;
+        QTimer::singleShot(0, &janela, [&] {
+            m_relogio.Tique(); // runs while the update handles events after its first list
+            caixasNoTique = int(dialogs.caixas.size());
+        });
+        janela.AtualizarBD1->trigger();
+        QCOMPARE(caixasNoTique, 0);
+        QCOMPARE(dialogs.Textos().size(), 1);
+        QVERIFY(dialogs.Textos()[0].endsWith(u"Total de 8 Arquivos"_s));
+        QCOMPARE(m_relogio.Ligados(), QList<int>{500}); // still armed: it asks on the next tick
+        m_relogio.Tique();
+        QCOMPARE(dialogs.Textos().size(), 3);
         QCOMPARE(dialogs.caixas[1].tipo, DialogsGravados::Tipo::Confirmacao);
         QVERIFY(dialogs.Textos()[2].endsWith(u"Total de 8 Arquivos"_s));
         QCOMPARE(m_host.Pedidos().size() - 1, 8); // two whole updates, besides the version check

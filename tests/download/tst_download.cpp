@@ -129,7 +129,8 @@ private slots:
         for (const char16_t *ok : {u"A15.bin", u"Asus X441UA - Rev 2.0.bin", u"a..b", u"COM10", u"CONSOLE.bin", u"LPT0.txt", u"ação.pdf", u".oculto"})
             QTest::newRow(QStringView(ok).toString().toUtf8()) << QStringView(ok).toString() << true;
         for (const char16_t *nao : {u"", u".", u"..", u"a/b", u"a\\b", u"..\\..\\x", u"c:x", u"a\tb", u"a\x01", u"CON", u"con.txt",
-                                    u"Nul", u"AUX.tar.gz", u"PRN", u"COM1", u"lpt9.zip", u"NUL .txt", u"fim ", u"fim."})
+                                    u"Nul", u"AUX.tar.gz", u"PRN", u"COM1", u"lpt9.zip", u"NUL .txt", u"fim ", u"fim.",
+                                    u"a<b", u"a>b", u"a\"b", u"a|b", u"a?b", u"a*b"})
             QTest::newRow(("refused " + QStringView(nao).toString().toUtf8()).constData()) << QStringView(nao).toString() << false;
     }
     void nomesDeArquivo()
@@ -206,6 +207,25 @@ private slots:
                  u"o arquivo não está compartilhado publicamente (o servidor pede login)."_s);
         QCOMPARE(AnalisarPagina(u"<p class=\"uc-error-subcaption\">Ocorreu &quot;algo&quot;.</p>"_s, base).motivo, u"Ocorreu \"algo\"."_s);
         QCOMPARE(AnalisarPagina(u"<html>nada</html>"_s, base).tipo, PaginaDoServidor::Tipo::Recusa);
+    }
+
+    // What a refusal page says, its character references decoded.
+    void textoDaPagina_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<QString>("lido");
+        QTest::newRow("named") << u"&quot;a&quot; &amp; &lt;b&gt; &apos;c&apos;"_s << u"\"a\" & <b> 'c'"_s;
+        QTest::newRow("decimal") << u"Don&#39;t &#233;"_s << u"Don't é"_s;
+        QTest::newRow("hexadecimal, either x") << u"&#x27;&#X41;&#xe9;"_s << u"'Aé"_s;
+        QTest::newRow("beyond the BMP") << u"&#128190; &#x1F4BE;"_s << u"\U0001F4BE \U0001F4BE"_s;
+        QTest::newRow("one pass only") << u"&amp;#39;"_s << u"&#39;"_s;
+        QTest::newRow("no such character kept") << u"&#0; &#x110000; &bogus;"_s << u"&#0; &#x110000; &bogus;"_s;
+    }
+    void textoDaPagina()
+    {
+        QFETCH(QString, escrito);
+        const QString pagina = u"<p class=\"uc-error-subcaption\">"_s + escrito + u"</p>"_s;
+        QTEST(AnalisarPagina(pagina, QUrl(u"https://drive.google.com/uc?id=X"_s)).motivo, "lido");
     }
 
     // --- the button, against the local host ---------------------------------
@@ -309,6 +329,8 @@ private slots:
                                                   << false;
         QTest::newRow("404") << u"404"_s << u"Erro HTTP: 404\r\no arquivo não existe mais no servidor."_s << false;
         QTest::newRow("500 without a page") << u"500"_s << u"Erro HTTP: 500"_s << false;
+        QTest::newRow("page beyond 4 MiB") << u"grande"_s
+                                           << u"O servidor de arquivos enviou uma página em vez do arquivo; nada foi salvo."_s << true;
         QTest::newRow("body cut short") << u"cortado"_s << u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta."_s << true;
         QTest::newRow("time-out") << u"lento"_s << u"Tempo esgotado (3 s) aguardando o servidor 127.0.0.1."_s << true;
     }
@@ -333,6 +355,8 @@ private slots:
             Rota r = Arquivo("falha interna");
             r.status = 500;
             m_host.Definir(alvo, r);
+        } else if (caso == u"grande") {
+            m_host.Definir(alvo, Html("<html>" + QByteArray(4 * 1024 * 1024, 'x') + "</html>"));
         } else if (caso == u"cortado") {
             Rota r = Arquivo(ConteudoGerado(0, 4 * 1024 * 1024));
             r.cortarEm = 1024 * 1024;
@@ -420,6 +444,20 @@ private slots:
         }
         QCOMPARE(QDir(m_pasta->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
         QVERIFY(m_host.Pedidos().isEmpty());
+    }
+
+    void destinoQueEUmaPasta()
+    {
+        m_host.Definir("/uc?export=download&id=1A15", Arquivo("novo"));
+        QVERIFY(QDir().mkpath(Destino() + u"/dentro"_s));
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.size(), 1); // no overwrite question: a folder is no file
+        QCOMPARE(m_dialogs->caixas[0].tipo, DialogsGravados::Tipo::Erro);
+        QCOMPARE(m_dialogs->caixas[0].texto, u"Não foi possível criar o arquivo "_s + QDir::toNativeSeparators(Destino())
+                                                 + u": existe uma pasta com esse nome."_s);
+        QVERIFY(QFileInfo(Destino() + u"/dentro"_s).isDir());
+        QVERIFY(m_host.Pedidos().isEmpty());
+        QCOMPARE(m_janela->pb1->value(), 0);
     }
 
     void identificadorChegaCodificado()

@@ -1,6 +1,7 @@
 #include "Catalogo.h"
 #include "DialogsGravados.h"
 #include "PrincipalDeTeste.h"
+#include "TeclasDeAcesso.h"
 #include "UForme.h"
 
 #include <QAction>
@@ -118,6 +119,24 @@ private slots:
             }
             QCOMPARE(teclas.size(), itens.size());
         }
+    }
+
+    void teclasDeAcesso_data()
+    {
+        QTest::addColumn<QStringList>("legendas");
+        QTest::addColumn<QStringList>("marcadas");
+        QTest::newRow("first letters of words") << QStringList{u"Atualizar BD"_s, u"Arquivos Encontrado"_s}
+                                                << QStringList{u"&Atualizar BD"_s, u"Arquivos &Encontrado"_s};
+        QTest::newRow("any free letter, case-blind") << QStringList{u"Ab"_s, u"aB"_s, u"AB"_s}
+                                                     << QStringList{u"&Ab"_s, u"a&B"_s, u"AB"_s};
+        QTest::newRow("an ampersand is doubled") << QStringList{u"P&D"_s, u"&x"_s}
+                                                 << QStringList{u"&P&&D"_s, u"&&&x"_s};
+        QTest::newRow("digits count") << QStringList{u"1 a"_s, u"1 b"_s} << QStringList{u"&1 a"_s, u"1 &b"_s};
+    }
+    void teclasDeAcesso()
+    {
+        QFETCH(QStringList, legendas);
+        QTEST(ComTeclasDeAcesso(legendas), "marcadas");
     }
 
     void perguntaUmaVezPorExecucao()
@@ -258,6 +277,22 @@ private slots:
         QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
         QVERIFY2(dialogs.caixas[0].texto.startsWith(u"Falha na conexão segura com 127.0.0.1"_s), qPrintable(dialogs.caixas[0].texto));
         QVERIFY(falso.Pedidos().isEmpty());
+    }
+
+    void arquivoCaIlegivelNadaPede()
+    {
+        Configuracao configuracao = ConfiguracaoDeTeste(m_host, m_pasta.path());
+        configuracao.arquivoCa = m_pasta.filePath(u"sem-ca.pem"_s);
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, m_relogio, configuracao);
+        QCOMPARE(dialogs.caixas.size(), 1);
+        QVERIFY2(dialogs.caixas[0].texto.startsWith(u"\u26A0 Erro ao verificar versão: "_s), qPrintable(dialogs.caixas[0].texto));
+        janela.AtualizarBD1->trigger();
+        QCOMPARE(dialogs.caixas.size(), 2);
+        QCOMPARE(dialogs.caixas[1].tipo, DialogsGravados::Tipo::Erro);
+        QVERIFY2(dialogs.caixas[1].texto.contains(configuracao.arquivoCa), qPrintable(dialogs.caixas[1].texto));
+        QVERIFY(!janela.btn1->isEnabled());
+        QVERIFY(m_host.Pedidos().isEmpty());
     }
 
     void aPerguntaEsperaOFimDeUmaAtualizacaoEmAndamento()

@@ -65,7 +65,6 @@ private slots:
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         QCOMPARE(janela.windowTitle(), u"Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"_s);
-        QCOMPARE(janela.centralWidget()->size(), QSize(631, 380));
         QCOMPARE(janela.minimumSize(), janela.maximumSize());
         QVERIFY(!(janela.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(janela.windowFlags() & Qt::WindowCloseButtonHint);

@@ -39,8 +39,11 @@ VersaoDoServidor LerVersaoDoServidor(const QString &corpo)
         return {};
     if (!documento.IsObject())
         return {VersaoDoServidor::Tipo::NaoObjeto, QStringLiteral("a resposta do servidor não é um objeto JSON")};
-    const auto membro = documento.FindMember("versao"); // the first of repeated names
-    if (membro == documento.MemberEnd())
+    // Both iterators const: rapidjson's mixed const/non-const comparison is
+    // ambiguous under C++20's reversed operators.
+    const Document &lido = documento;
+    const auto membro = lido.FindMember("versao"); // the first of repeated names
+    if (membro == lido.MemberEnd())
         return {VersaoDoServidor::Tipo::SemMembro,
                 QStringLiteral("a resposta do servidor não informa a versão (falta o campo \"versao\")")};
     const Value &valor = membro->value;

@@ -109,22 +109,20 @@ private slots:
         ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
 
         QProcess primeira;
+        QProcess segunda;
+        const auto encerrar = qScopeGuard([&] {
+            for (QProcess *processo : {&segunda, &primeira}) {
+                processo->kill();
+                processo->waitForFinished(10000);
+            }
+        });
         primeira.setProcessEnvironment(ambiente);
         primeira.start(programa, {});
-        const auto fecharPrimeira = qScopeGuard([&] {
-            primeira.kill();
-            primeira.waitForFinished(10000);
-        });
         QTRY_VERIFY_WITH_TIMEOUT(!Janelas(ambiente, primeira.processId(), u"Download"_s).isEmpty(), 20000);
         QCOMPARE(PedidosDeVersao(host), 1);
 
-        QProcess segunda;
         segunda.setProcessEnvironment(ambiente);
         segunda.start(programa, {});
-        const auto fecharSegunda = qScopeGuard([&] {
-            segunda.kill();
-            segunda.waitForFinished(10000);
-        });
         QStringList aviso;
         QTRY_VERIFY_WITH_TIMEOUT(!(aviso = Janelas(ambiente, segunda.processId(), u"^Tavolune$"_s)).isEmpty(), 20000);
         QVERIFY(Janelas(ambiente, segunda.processId(), u"Download"_s).isEmpty());

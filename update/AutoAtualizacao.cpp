@@ -11,6 +11,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype TamanhoDaAssinatura = crypto_sign_BYTES;

@@ -281,6 +281,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Ler(pasta + u"iniciado"_s), QFile::encodeName(QDir(pasta).canonicalPath()) + '\n', 5000);
     }
 
+    void processoQueNaoIniciaEAvisado()
+    {
+        QTemporaryDir raiz;
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, raiz.filePath(u"pasta que não existe"_s)));
+        dialogs.caixas.clear();
+        janela.ExecutarComando(u"true"_s);
+        QCOMPARE(dialogs.Textos(), QStringList{u"Erro ao iniciar o processo."_s});
+    }
+
     void assinaturaConfere_data()
     {
         // RFC 8032, Ed25519 test 2: plain Ed25519, as `openssl pkeyutl -sign -rawin` makes it.

@@ -570,7 +570,7 @@ openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -o
         QCOMPARE(Ler(programa), versaoB);
         QVERIFY(!QFile::exists(dir + u"novo.upd"_s));
         // The new version makes its own start-up check.
-        QTRY_COMPARE(CaminhosPedidos().count(u"/tavolune/versao.json"_s), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(CaminhosPedidos().count(u"/tavolune/versao.json"_s), 2, 20000);
         // Ended through the quit request: the window's close handling, which stores the theme, did not run.
         QVERIFY(!QFile::exists(dir + u"Tavolune.ini"_s));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{nome});

@@ -524,6 +524,8 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_ROTEIRIZADO), programa));
         QCOMPARE(ObterVersaoAtual(programa), QStringLiteral(TAVOLUNE_VERSAO));
         const auto encerrar = qScopeGuard([&] {
+            // Also after a failure: a script that runs starts the program, which must not outlive the test.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir + u"atualizar.sh"_s), 10000);
             for (const qint64 id : ProcessosDe(programa))
                 ::kill(pid_t(id), SIGKILL);
             QTRY_VERIFY(ProcessosDe(programa).isEmpty());

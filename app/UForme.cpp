@@ -1,6 +1,7 @@
 #include "UForme.h"
 
 #include "Arquivos.h"
+#include "AutoAtualizacao.h"
 #include "Caminhos.h"
 #include "ClienteHttp.h"
 #include "Dialogs.h"
@@ -8,6 +9,7 @@
 #include "Erro.h"
 #include "InstanciaUnica.h"
 #include "Pesquisa.h"
+#include "Processo.h"
 #include "Relogio.h"
 #include "Sistema.h"
 #include "TeclasDeAcesso.h"
@@ -129,6 +131,7 @@ void TForm1::MontarJanela()
     connect(AtualizarBD1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarBD1Click); });
     connect(ArquivosEncontrado1, &QAction::triggered, this, [this] { Tratado(&TForm1::ArquivosEncontrado1Click); });
     connect(VersoAtual2, &QAction::triggered, this, [this] { Tratado(&TForm1::VersoAtual2Click); });
+    connect(AtualizarVerso1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarVerso1Click); });
     connect(btn1, &QPushButton::clicked, this, [this] { Tratado(&TForm1::btn1Click); });
     connect(btn2, &QPushButton::clicked, this, [this] { Tratado(&TForm1::btn2Click); });
 }
@@ -311,4 +314,33 @@ void TForm1::VerificarVersao()
     m_dialogs.Informar(decisao.texto);
     if (decisao.tipo == DecisaoDaVersao::Tipo::Aviso)
         AtualizarVerso1->setEnabled(true);
+}
+
+void TForm1::AtualizarVerso1Click()
+{
+    try {
+        const QString pasta = PastaDoExecutavel(m_configuracao.caminhoExecutavel);
+        // Built before anything is fetched: a name the script cannot hold stops the update here.
+        const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(m_configuracao.caminhoExecutavel));
+        const QByteArray chave = ChavePublicaDeAtualizacao(m_configuracao.chavePublicaAtualizacao);
+        // Made at its first use, where a failure to make it (an unreadable CA
+        // file) is reported like any other.
+        if (!nthtpclnt1)
+            nthtpclnt1 = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
+        BaixarAtualizacao(*nthtpclnt1, QUrl(m_configuracao.EnderecoDoExecutavelNovo()),
+                          QUrl(m_configuracao.EnderecoDaAssinatura()),
+                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
+        GravarArquivo(script.caminho, script.conteudo);
+        ExecutarComando(script.linhaDeComando);
+        SolicitarFimDaAplicacao();
+    } catch (const ErroPlataforma &erro) {
+        m_dialogs.Informar(QStringLiteral("\u26A0 Erro ao baixar atualização: ") + erro.Mensagem());
+    }
+}
+
+void TForm1::ExecutarComando(const QString &linhaDeComando)
+{
+    const QString pasta = QDir::toNativeSeparators(PastaDoExecutavel(m_configuracao.caminhoExecutavel));
+    if (!IniciarProcessoOculto(linhaDeComando.toStdU16String(), pasta.toStdU16String()))
+        m_dialogs.Informar(QStringLiteral("Erro ao iniciar o processo."));
 }

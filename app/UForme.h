@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ClienteHttp;
 class Dialogs;
 class Relogio;
 class Temporizador;
@@ -40,6 +41,7 @@ public:
     QAction *VersoAtual2;
     QAction *AtualizarVerso1;
     QAction *About1;
+    std::unique_ptr<ClienteHttp> nthtpclnt1; // the self-update's client, for the window's lifetime
     QProgressBar *pb1;
     QListView *lst1;
     QPushButton *btn1;
@@ -63,6 +65,8 @@ public:
     void VersoAtual2Click();
     void ReceberDadosDownload(qint64 esperado, qint64 lidos);
     void VerificarVersao();
+    void AtualizarVerso1Click();
+    void ExecutarComando(const QString &linhaDeComando);
 
 protected:
     void showEvent(QShowEvent *evento) override;

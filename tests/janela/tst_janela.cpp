@@ -291,6 +291,9 @@ private slots:
         QCOMPARE(dialogs.caixas[1].tipo, DialogsGravados::Tipo::Erro);
         QVERIFY2(dialogs.caixas[1].texto.contains(configuracao.arquivoCa), qPrintable(dialogs.caixas[1].texto));
         QVERIFY(!janela.btn1->isEnabled());
+        janela.AtualizarVerso1Click();
+        QCOMPARE(dialogs.caixas.size(), 3);
+        QVERIFY2(dialogs.caixas[2].texto.startsWith(u"\u26A0 Erro ao baixar atualização: "_s), qPrintable(dialogs.caixas[2].texto));
         QVERIFY(m_host.Pedidos().isEmpty());
     }
 

@@ -64,19 +64,31 @@ class TesteDownload : public QObject
 
     QString Destino(const QString &nome = u"A15.bin"_s) const { return m_pasta->path() + u"/Bios/"_s + nome; }
 
+    // The window, made at the first use: the tests of the logic alone need none.
+    TForm1 &Janela()
+    {
+        if (!m_janela) {
+            m_janela = std::make_unique<TForm1>(*m_dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000));
+            m_host.LimparPedidos(); // the version check's request
+            connect(m_janela->pb1, &QProgressBar::valueChanged, this, [this](int v) { m_progresso.append(v); });
+            m_janela->catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
+        }
+        return *m_janela;
+    }
+
     void Selecionar(const QString &chave)
     {
-        auto *modelo = qobject_cast<QStringListModel *>(m_janela->lst1->model());
+        auto *modelo = qobject_cast<QStringListModel *>(Janela().lst1->model());
         modelo->setStringList({chave});
-        m_janela->lst1->setCurrentIndex(modelo->index(0));
-        m_janela->btn2->setEnabled(true);
+        Janela().lst1->setCurrentIndex(modelo->index(0));
+        Janela().btn2->setEnabled(true);
     }
 
     void Baixar(const QString &chave = u"Bios-A15.bin"_s)
     {
         Selecionar(chave);
         m_progresso.clear();
-        m_janela->btn2->click();
+        Janela().btn2->click();
     }
 
     void GravarAntigo()
@@ -99,10 +111,6 @@ private slots:
         m_pasta = std::make_unique<QTemporaryDir>();
         m_dialogs = std::make_unique<DialogsGravados>();
         m_dialogs->respostaPadrao = Resposta::Sim;
-        m_janela = std::make_unique<TForm1>(*m_dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000));
-        m_host.LimparPedidos(); // the version check's request
-        connect(m_janela->pb1, &QProgressBar::valueChanged, this, [this](int v) { m_progresso.append(v); });
-        m_janela->catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
     }
     void cleanup()
     {
@@ -373,7 +381,7 @@ private slots:
         QCOMPARE(m_dialogs->caixas[1].texto, mensagem);
         QCOMPARE(Ler(Destino()), Antigo);
         QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s}); // no temporary file left
-        QCOMPARE(m_janela->pb1->value(), 0);
+        QCOMPARE(Janela().pb1->value(), 0);
     }
 
     void corpoCompactadoChegaInteiro()
@@ -401,12 +409,12 @@ private slots:
 
     void maisQueOAnunciadoEncheABarra()
     {
-        m_janela->ReceberDadosDownload(1000, 500);
-        QCOMPARE(m_janela->pb1->value(), 50);
-        m_janela->ReceberDadosDownload(1000, 1500);
-        QCOMPARE(m_janela->pb1->value(), 100);
-        m_janela->ReceberDadosDownload(-1, 1500);
-        QCOMPARE(m_janela->pb1->value(), 0);
+        Janela().ReceberDadosDownload(1000, 500);
+        QCOMPARE(Janela().pb1->value(), 50);
+        Janela().ReceberDadosDownload(1000, 1500);
+        QCOMPARE(Janela().pb1->value(), 100);
+        Janela().ReceberDadosDownload(-1, 1500);
+        QCOMPARE(Janela().pb1->value(), 0);
     }
 
     void perguntaDeSubstituicao_data()
@@ -437,7 +445,7 @@ private slots:
     void nomesRecusadosNadaCriam()
     {
         for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
-            m_janela->catalogo.ListaArquivos = {chave + u";1X"_s};
+            Janela().catalogo.ListaArquivos = {chave + u";1X"_s};
             m_dialogs->caixas.clear();
             Baixar(chave);
             QCOMPARE(m_dialogs->Textos(), QStringList{MensagemDeNomeRecusado(DividirSelecao(chave).nomeDoArquivo)});
@@ -457,12 +465,12 @@ private slots:
                                                  + u": existe uma pasta com esse nome."_s);
         QVERIFY(QFileInfo(Destino() + u"/dentro"_s).isDir());
         QVERIFY(m_host.Pedidos().isEmpty());
-        QCOMPARE(m_janela->pb1->value(), 0);
+        QCOMPARE(Janela().pb1->value(), 0);
     }
 
     void identificadorChegaCodificado()
     {
-        m_janela->catalogo.ListaArquivos = {u"Bios-A15.bin; id com;x&y=z"_s};
+        Janela().catalogo.ListaArquivos = {u"Bios-A15.bin; id com;x&y=z"_s};
         m_host.Definir("/uc?export=download&id=%20id%20com%3Bx%26y%3Dz", Arquivo("ok"));
         Baixar();
         QCOMPARE(m_host.Pedidos().size(), 1);
@@ -472,7 +480,7 @@ private slots:
 
     void primeiraLinhaIgualVenceESoAaZSaoDobrados()
     {
-        m_janela->catalogo.ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
+        Janela().catalogo.ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
         m_host.Definir("/uc?export=download&id=1primeiro", Arquivo("primeiro"));
         m_host.Definir("/uc?export=download&id=1segundo", Arquivo("segundo"));
         Baixar(u"Bios-A15.bin"_s);
@@ -484,13 +492,13 @@ private slots:
 
     void semSelecaoESemHifen()
     {
-        auto *modelo = qobject_cast<QStringListModel *>(m_janela->lst1->model());
+        auto *modelo = qobject_cast<QStringListModel *>(Janela().lst1->model());
         modelo->setStringList({u"Bios-A15.bin"_s});
-        m_janela->btn2->setEnabled(true);
-        m_janela->btn2->click();
+        Janela().btn2->setEnabled(true);
+        Janela().btn2->click();
         QCOMPARE(m_dialogs->Textos(), QStringList{u"Selecione um item para baixar"_s});
 
-        m_janela->catalogo.ListaArquivos = {u"semhifen.bin;1S"_s};
+        Janela().catalogo.ListaArquivos = {u"semhifen.bin;1S"_s};
         m_host.Definir("/uc?export=download&id=1S", Arquivo("s"));
         Baixar(u"semhifen.bin"_s);
         QCOMPARE(Ler(m_pasta->path() + u"/Desconhecido/semhifen.bin"_s), QByteArray("s"));
@@ -502,9 +510,9 @@ private slots:
         r.tamanhoGerado = 4 * 1024 * 1024;
         m_host.Definir("/uc?export=download&id=1A15", r);
         m_dialogs->respostaPadrao = Resposta::Sim;
-        m_janela->show(); // arms the start-up timer
+        Janela().show(); // arms the start-up timer
         int caixasNoTique = -1;
-        QTimer::singleShot(0, m_janela.get(), [this, &caixasNoTique] {
+        QTimer::singleShot(0, &Janela(), [this, &caixasNoTique] {
             m_relogio.Tique(); // runs inside the transfer, as the timer's tick would
             caixasNoTique = int(m_dialogs->caixas.size());
         });
@@ -523,8 +531,8 @@ private slots:
         r.tamanhoGerado = 8 * 1024 * 1024;
         m_host.Definir("/uc?export=download&id=1A15", r);
         Selecionar(u"Bios-A15.bin"_s);
-        QTimer::singleShot(0, m_janela.get(), [this] { m_janela->btn2->click(); }); // runs inside the transfer
-        m_janela->btn2->click();
+        QTimer::singleShot(0, &Janela(), [this] { Janela().btn2->click(); }); // runs inside the transfer
+        Janela().btn2->click();
         QCOMPARE(m_dialogs->Textos().size(), 2);
         QCOMPARE(m_dialogs->Textos()[0], u"\u26A0 Já há um download em andamento. Aguarde o término para iniciar outro."_s);
         QVERIFY(m_dialogs->Textos()[1].startsWith(u"Download concluído!!!"_s));
@@ -539,7 +547,7 @@ private slots:
         r.tamanhoGerado = 64 * 1024 * 1024;
         m_host.Definir("/uc?export=download&id=1A15", r);
         GravarAntigo();
-        QTimer::singleShot(0, m_janela.get(), [] { QCoreApplication::exit(0); }); // as closing the window does
+        QTimer::singleShot(0, &Janela(), [] { QCoreApplication::exit(0); }); // as closing the window does
         Baixar();
         QCOMPARE(m_dialogs->caixas.last().tipo, DialogsGravados::Tipo::Erro);
         QCOMPARE(m_dialogs->caixas.last().texto, u"A transferência foi interrompida porque o programa está sendo encerrado."_s);

@@ -68,17 +68,22 @@ public:
     void VersoAtual2Click();
     void ReceberDadosDownload(qint64 esperado, qint64 lidos);
     void VerificarVersao();
+    void TemaClick(QAction *item);
+    void FormClose();
+
+    // The settings file beside the executable.
+    QString CaminhoDasConfiguracoes() const;
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void MontarJanela();
     void Tratado(void (TForm1::*tratador)());
     bool GuardaDeInstanciaUnica();
-    // The visual styles are not offered yet: nothing to restore or list.
-    void RestaurarEstilo() {}
-    void MontarMenuDeEstilos() {}
+    void RestaurarEstilo();
+    void MontarMenuDeEstilos();
 
     Dialogs &m_dialogs;
     const Configuracao m_configuracao;

@@ -188,9 +188,11 @@ void TForm1::RestaurarEstilo()
 void TForm1::MontarMenuDeEstilos()
 {
     const QStringList nomes = StyleNames();
-    // Each caption is "&" and the name, unless an item above already took
-    // that letter: then the menu gives it another access key.
-    const QStringList legendas = ComTeclasDeAcesso(nomes);
+    QStringList legendas;
+    for (const QString &nome : nomes)
+        legendas.append(u'&' + nome);
+    // Items that share a first letter get distinct access keys from the menu.
+    legendas = ComTeclasDeAcesso(legendas);
     for (qsizetype i = 0; i < nomes.size(); ++i) {
         auto *item = new QAction(legendas[i], this);
         item->setToolTip(nomes[i]);

@@ -16,6 +16,7 @@
 #include "Versao.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
@@ -66,6 +67,7 @@ TForm1::TForm1(Dialogs &dialogs, Configuracao configuracao, QWidget *parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_configuracao(std::move(configuracao))
 {
     MontarJanela();
+    qApp->installEventFilter(this);
     Tratado(&TForm1::FormCreate);
 }
 
@@ -211,11 +213,21 @@ void TForm1::TemaClick(QAction *item)
     item->setChecked(true);
 }
 
+bool TForm1::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Qt closes every window when the application is asked to quit; an end
+    // asked for by the program is no close by the user and stores nothing.
+    if (objeto == qApp && evento->type() == QEvent::Quit)
+        m_terminando = true;
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
 void TForm1::closeEvent(QCloseEvent *evento)
 {
     // A settings file that cannot be written is reported, and the window
     // closes all the same: a program that cannot be closed is worse.
-    Tratado(&TForm1::FormClose);
+    if (!m_terminando)
+        Tratado(&TForm1::FormClose);
     QMainWindow::closeEvent(evento);
 }
 

@@ -77,6 +77,7 @@ public:
 protected:
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void MontarJanela();
@@ -90,6 +91,7 @@ private:
     QStringListModel *m_resultados;
     bool JaExecutouTimer = false;
     bool m_fimSolicitado = false;
+    bool m_terminando = false; // the application was asked to quit
     bool m_atualizandoCatalogo = false;
     bool m_baixando = false;
 };

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTimer>
 
 #include <cmath>
 
@@ -477,6 +478,26 @@ private slots:
         Item(janela, u"Auric"_s)->trigger();
         janela.close();
         QCOMPARE(Ler(Ini(pasta)), QByteArray(antes).replace("Estilo=Luna", "Estilo=Auric"));
+    }
+
+    // The program's own end (the terminate request) closes the window
+    // without storing the look.
+    void fimPedidoPeloProgramaNaoGrava()
+    {
+        QTemporaryDir pasta;
+        Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=Luna\r\n");
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        Item(janela, u"Glow"_s)->trigger();
+        // The request is only heard by a running main loop.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!janela.isVisible());
+        QCOMPARE(Ler(Ini(pasta)), QByteArray("[Configuracoes]\r\nEstilo=Luna\r\n"));
+        QVERIFY(dialogs.caixas.isEmpty());
     }
 
     void arquivoQueNaoPodeSerGravadoNaoImpedeOFechamento()

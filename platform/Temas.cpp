@@ -84,7 +84,7 @@ struct Estado
 };
 
 // Taken at first use, before any theme has replaced the system look.
-Estado &Temas()
+Estado &Gerenciador()
 {
     static Estado estado;
     return estado;
@@ -94,8 +94,10 @@ Estado &Temas()
 // resolve against the palette just set.
 void Aplicar(const Tema *tema)
 {
-    Estado &e = Temas();
-    QApplication::setStyle(QStyleFactory::create(tema ? QStringLiteral("Fusion") : e.estiloDoSistema));
+    Estado &e = Gerenciador();
+    // A style missing from the build leaves the one in place rather than none.
+    if (QStyle *estilo = QStyleFactory::create(tema ? QStringLiteral("Fusion") : e.estiloDoSistema))
+        QApplication::setStyle(estilo);
     QApplication::setPalette(tema ? tema->paleta : e.paletaDoSistema);
     qApp->setStyleSheet(tema ? tema->folha : QString());
 }
@@ -104,7 +106,7 @@ void Aplicar(const Tema *tema)
 
 bool TrySetStyle(const QString &nome, Dialogs *erros)
 {
-    Estado &e = Temas();
+    Estado &e = Gerenciador();
     const QLocale local = QLocale::system();
     const QString procurado = local.toLower(nome);
     const Tema *encontrado = nullptr;
@@ -129,12 +131,12 @@ bool TrySetStyle(const QString &nome, Dialogs *erros)
 QStringList StyleNames()
 {
     QStringList nomes{NomeDoSistema};
-    for (const Tema &tema : Temas().temas)
+    for (const Tema &tema : Gerenciador().temas)
         nomes.append(tema.nome);
     return nomes;
 }
 
 QString ActiveStyle()
 {
-    return Temas().ativo;
+    return Gerenciador().ativo;
 }

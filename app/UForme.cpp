@@ -2,6 +2,7 @@
 
 #include "ArquivoIni.h"
 #include "Arquivos.h"
+#include "AutoAtualizacao.h"
 #include "Caminhos.h"
 #include "ClienteHttp.h"
 #include "Dialogs.h"
@@ -9,6 +10,7 @@
 #include "Erro.h"
 #include "InstanciaUnica.h"
 #include "Pesquisa.h"
+#include "Processo.h"
 #include "Sistema.h"
 #include "Temas.h"
 #include "TeclasDeAcesso.h"
@@ -16,7 +18,6 @@
 #include "Versao.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
@@ -67,7 +68,6 @@ TForm1::TForm1(Dialogs &dialogs, Configuracao configuracao, QWidget *parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_configuracao(std::move(configuracao))
 {
     MontarJanela();
-    qApp->installEventFilter(this);
     Tratado(&TForm1::FormCreate);
 }
 
@@ -139,6 +139,7 @@ void TForm1::MontarJanela()
     setTabOrder(lst1, btn2);
     edt1->setFocus();
 
+    nthtpclnt1 = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
     tmr1 = Nomeado(new QTimer(this), "tmr1");
     tmr1->setInterval(500);
 
@@ -147,6 +148,7 @@ void TForm1::MontarJanela()
     connect(AtualizarBD1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarBD1Click); });
     connect(ArquivosEncontrado1, &QAction::triggered, this, [this] { Tratado(&TForm1::ArquivosEncontrado1Click); });
     connect(VersoAtual2, &QAction::triggered, this, [this] { Tratado(&TForm1::VersoAtual2Click); });
+    connect(AtualizarVerso1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarVerso1Click); });
     connect(btn1, &QPushButton::clicked, this, [this] { Tratado(&TForm1::btn1Click); });
     connect(btn2, &QPushButton::clicked, this, [this] { Tratado(&TForm1::btn2Click); });
 }
@@ -213,21 +215,11 @@ void TForm1::TemaClick(QAction *item)
     item->setChecked(true);
 }
 
-bool TForm1::eventFilter(QObject *objeto, QEvent *evento)
-{
-    // Qt closes every window when the application is asked to quit; an end
-    // asked for by the program is no close by the user and stores nothing.
-    if (objeto == qApp && evento->type() == QEvent::Quit)
-        m_terminando = true;
-    return QMainWindow::eventFilter(objeto, evento);
-}
-
 void TForm1::closeEvent(QCloseEvent *evento)
 {
     // A settings file that cannot be written is reported, and the window
     // closes all the same: a program that cannot be closed is worse.
-    if (!m_terminando)
-        Tratado(&TForm1::FormClose);
+    Tratado(&TForm1::FormClose);
     QMainWindow::closeEvent(evento);
 }
 
@@ -427,4 +419,29 @@ void TForm1::VerificarVersao()
     } catch (const ErroPlataforma &erro) {
         m_dialogs.Informar(QStringLiteral("\u26A0 Erro ao verificar versão: ") + erro.Mensagem());
     }
+}
+
+void TForm1::AtualizarVerso1Click()
+{
+    try {
+        const QString pasta = PastaDoExecutavel(m_configuracao.caminhoExecutavel);
+        // Built before anything is fetched: a name the script cannot hold stops the update here.
+        const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(m_configuracao.caminhoExecutavel));
+        const QByteArray chave = ChavePublicaDeAtualizacao(m_configuracao.chavePublicaAtualizacao);
+        BaixarAtualizacao(*nthtpclnt1, QUrl(m_configuracao.EnderecoDoExecutavelNovo()),
+                          QUrl(m_configuracao.EnderecoDaAssinatura()),
+                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
+        GravarArquivo(script.caminho, script.conteudo);
+        ExecutarComando(script.linhaDeComando);
+        SolicitarFimDaAplicacao();
+    } catch (const ErroPlataforma &erro) {
+        m_dialogs.Informar(QStringLiteral("\u26A0 Erro ao baixar atualização: ") + erro.Mensagem());
+    }
+}
+
+void TForm1::ExecutarComando(const QString &linhaDeComando)
+{
+    const QString pasta = QDir::toNativeSeparators(PastaDoExecutavel(m_configuracao.caminhoExecutavel));
+    if (!IniciarProcessoOculto(linhaDeComando.toStdU16String(), pasta.toStdU16String()))
+        m_dialogs.Informar(QStringLiteral("Erro ao iniciar o processo."));
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ClienteHttp;
 class Dialogs;
 class QAction;
 class QLineEdit;
@@ -48,6 +49,7 @@ public:
     QAction *VersoAtual2;
     QAction *AtualizarVerso1;
     QAction *About1;
+    std::unique_ptr<ClienteHttp> nthtpclnt1; // the self-update's client, for the window's lifetime
     QProgressBar *pb1;
     QListView *lst1;
     QPushButton *btn1;
@@ -68,6 +70,8 @@ public:
     void VersoAtual2Click();
     void ReceberDadosDownload(qint64 esperado, qint64 lidos);
     void VerificarVersao();
+    void AtualizarVerso1Click();
+    void ExecutarComando(const QString &linhaDeComando);
     void TemaClick(QAction *item);
     void FormClose();
 
@@ -77,7 +81,6 @@ public:
 protected:
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void MontarJanela();
@@ -91,7 +94,6 @@ private:
     QStringListModel *m_resultados;
     bool JaExecutouTimer = false;
     bool m_fimSolicitado = false;
-    bool m_terminando = false; // the application was asked to quit
     bool m_atualizandoCatalogo = false;
     bool m_baixando = false;
 };

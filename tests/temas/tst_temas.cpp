@@ -2,6 +2,7 @@
 #include "DialogsGravados.h"
 #include "Erro.h"
 #include "PrincipalDeTeste.h"
+#include "Sistema.h"
 #include "TeclasDeAcesso.h"
 #include "Temas.h"
 #include "UForme.h"
@@ -480,8 +481,7 @@ private slots:
         QCOMPARE(Ler(Ini(pasta)), QByteArray(antes).replace("Estilo=Luna", "Estilo=Auric"));
     }
 
-    // The program's own end (the terminate request) closes the window
-    // without storing the look.
+    // The program's own end (the terminate request) stores no look.
     void fimPedidoPeloProgramaNaoGrava()
     {
         QTemporaryDir pasta;
@@ -492,10 +492,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         Item(janela, u"Glow"_s)->trigger();
         // The request is only heard by a running main loop.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, qApp, &SolicitarFimDaAplicacao);
         QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(!janela.isVisible());
         QCOMPARE(Ler(Ini(pasta)), QByteArray("[Configuracoes]\r\nEstilo=Luna\r\n"));
         QVERIFY(dialogs.caixas.isEmpty());
     }

@@ -434,23 +434,26 @@ private slots:
         QCOMPARE(LerIni(Ini(pasta), u"Configuracoes"_s, u"Estilo"_s), u"Windows10 SlateGray"_s);
     }
 
-    void nomeGuardadoEmMinusculas()
+    void valorGuardado_data()
     {
-        QTemporaryDir pasta;
-        Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=carbon\r\n");
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
-        QVERIFY(dialogs.caixas.isEmpty());
-        QCOMPARE(ActiveStyle(), u"Carbon"_s);
-        QCOMPARE(Marcados(janela), QStringList{u"Carbon"_s});
-        janela.close();
-        QCOMPARE(Ler(Ini(pasta)), QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n"));
+        QTest::addColumn<QByteArray>("guardado");
+        QTest::addColumn<int>("erros");
+        QTest::addColumn<QString>("ativo");
+        QTest::newRow("small letters") << QByteArray("carbon") << 0 << u"Carbon"_s;
+        QTest::newRow("mixed case, several words") << QByteArray("CHARCOAL dark SLATE") << 0 << u"Charcoal Dark Slate"_s;
+        QTest::newRow("the system look") << QByteArray("Windows") << 0 << u"Windows"_s;
+        QTest::newRow("empty") << QByteArray() << 0 << u"Windows"_s;
+        QTest::newRow("no theme of that name, once per restore") << QByteArray("Nope") << 2 << u"Windows"_s;
     }
-
-    void nomeDesconhecidoMostraOErroDuasVezes()
+    // The look is restored before the window first shows; the next close
+    // stores the name as the theme spells it.
+    void valorGuardado()
     {
+        QFETCH(QByteArray, guardado);
+        QFETCH(int, erros);
+        QFETCH(QString, ativo);
         QTemporaryDir pasta;
-        Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=Nope\r\n");
+        Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=" + guardado + "\r\n");
         DialogsGravados dialogs;
         bool janelaVisivel = false;
         dialogs.aoMostrar = [&](const DialogsGravados::Caixa &) {
@@ -458,13 +461,14 @@ private slots:
                 janelaVisivel = janelaVisivel || w->isVisible();
         };
         TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
-        QCOMPARE(ErrosDeEstilo(dialogs), (QStringList{u"Style 'Nope' not found"_s, u"Style 'Nope' not found"_s}));
-        QCOMPARE(dialogs.caixas.size(), 2);
+        const QString erro = u"Style '"_s + QString::fromUtf8(guardado) + u"' not found"_s;
+        QCOMPARE(dialogs.Textos(), QStringList(erros, erro));
+        QCOMPARE(ErrosDeEstilo(dialogs).size(), erros);
         QVERIFY(!janelaVisivel);
-        QCOMPARE(ActiveStyle(), u"Windows"_s);
-        QCOMPARE(Marcados(janela), QStringList{u"Windows"_s});
+        QCOMPARE(ActiveStyle(), ativo);
+        QCOMPARE(Marcados(janela), QStringList{ativo});
         janela.close();
-        QCOMPARE(Ler(Ini(pasta)), QByteArray("[Configuracoes]\r\nEstilo=Windows\r\n"));
+        QCOMPARE(Ler(Ini(pasta)), "[Configuracoes]\r\nEstilo=" + ativo.toUtf8() + "\r\n");
     }
 
     void outrasSecoesSobrevivemAoFechar()

@@ -202,7 +202,8 @@ void TForm1::MontarMenuDeEstilos()
         item->setToolTip(nomes[i]);
         item->setCheckable(true);
         item->setChecked(nomes[i] == ActiveStyle());
-        connect(item, &QAction::triggered, this, [this, item] { ExecutarTratado(m_dialogs, [this, item] { TemaClick(item); }); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { ExecutarTratado(m_dialogs, [this, item] { TemaClick(item); }); });
         Temas1->addAction(item);
     }
 }

@@ -9,8 +9,11 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
+#include <QMetaEnum>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -288,6 +291,34 @@ private slots:
             ++folhas;
         }
         QCOMPARE(folhas, 15);
+    }
+
+    // A misspelt role or colour would quietly leave Qt's default in its place.
+    void paletasSemErros()
+    {
+        const QMetaEnum papeis = QMetaEnum::fromType<QPalette::ColorRole>();
+        QStringList nomes;
+        for (QDirIterator arquivos(u":/themes"_s, {u"*.json"_s}); arquivos.hasNext();) {
+            const QString caminho = arquivos.next();
+            QJsonParseError erro;
+            const QJsonObject tema = QJsonDocument::fromJson(Ler(caminho), &erro).object();
+            QVERIFY2(erro.error == QJsonParseError::NoError, qPrintable(caminho + u": "_s + erro.errorString()));
+            nomes.append(tema.value(u"nome"_s).toString());
+            for (const QString &grupo : {u"paleta"_s, u"desabilitado"_s}) {
+                const QJsonObject cores = tema.value(grupo).toObject();
+                QVERIFY2(!cores.isEmpty(), qPrintable(caminho + u' ' + grupo));
+                for (auto c = cores.begin(); c != cores.end(); ++c) {
+                    bool papel = false;
+                    papeis.keyToValue(c.key().toLatin1().constData(), &papel);
+                    QVERIFY2(papel, qPrintable(caminho + u": "_s + c.key()));
+                    QVERIFY2(QColor::isValidColorName(c.value().toString()), qPrintable(caminho + u": "_s + c.key()));
+                }
+            }
+        }
+        nomes.sort();
+        QStringList esperados = NomesNaOrdem.mid(1);
+        esperados.sort();
+        QCOMPARE(nomes, esperados);
     }
 
     void contraste_data()

@@ -1,5 +1,6 @@
 #include "UForme.h"
 
+#include "ArquivoIni.h"
 #include "Arquivos.h"
 #include "AutoAtualizacao.h"
 #include "Caminhos.h"
@@ -12,11 +13,13 @@
 #include "Processo.h"
 #include "Relogio.h"
 #include "Sistema.h"
+#include "Temas.h"
 #include "TeclasDeAcesso.h"
 #include "Transferencia.h"
 #include "Versao.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
 #include <QLayout>
@@ -39,6 +42,9 @@ T *Nomeado(T *objeto, const char *nome)
     objeto->setObjectName(QLatin1String(nome));
     return objeto;
 }
+
+const QString SecaoDasConfiguracoes = QStringLiteral("Configuracoes");
+const QString ChaveDoEstilo = QStringLiteral("Estilo");
 
 void AplicarTeclasDeAcesso(const QList<QAction *> &acoes)
 {
@@ -106,6 +112,8 @@ void TForm1::MontarJanela()
     lst1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Uniform rows let the view lay out a million results without measuring each.
     lst1->setUniformItemSizes(true);
+    // Rows keep their height whatever theme is active.
+    lst1->setStyleSheet(QStringLiteral("QListView::item { height: 15px; }"));
     m_resultados = new QStringListModel(this);
     lst1->setModel(m_resultados);
     pb1 = Nomeado(new QProgressBar(cliente), "pb1");
@@ -158,6 +166,58 @@ void TForm1::FormCreate()
     if (!GuardaDeInstanciaUnica())
         return;
     VerificarVersao();
+}
+
+QString TForm1::CaminhoDasConfiguracoes() const
+{
+    return PastaDoExecutavel(m_configuracao.caminhoExecutavel) + QStringLiteral("Tavolune.ini");
+}
+
+void TForm1::RestaurarEstilo()
+{
+    const QString estilo = LerIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo);
+    if (!estilo.isEmpty())
+        TrySetStyle(estilo, &m_dialogs);
+}
+
+void TForm1::MontarMenuDeEstilos()
+{
+    const QStringList nomes = StyleNames();
+    QStringList legendas;
+    for (const QString &nome : nomes)
+        legendas.append(u'&' + nome);
+    // Items that share a first letter get distinct access keys from the menu.
+    legendas = ComTeclasDeAcesso(legendas);
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        auto *item = new QAction(legendas[i], this);
+        item->setToolTip(nomes[i]);
+        item->setCheckable(true);
+        item->setChecked(nomes[i] == ActiveStyle());
+        connect(item, &QAction::triggered, this,
+                [this, item] { ExecutarTratado(m_dialogs, [this, item] { TemaClick(item); }); });
+        Temas1->addAction(item);
+    }
+}
+
+void TForm1::TemaClick(QAction *item)
+{
+    TrySetStyle(item->toolTip(), &m_dialogs);
+    for (QAction *outro : Temas1->actions())
+        outro->setChecked(false);
+    item->setChecked(true);
+}
+
+void TForm1::closeEvent(QCloseEvent *evento)
+{
+    // A settings file that cannot be written is reported, and the window
+    // closes all the same: a program that cannot be closed is worse.
+    Tratado(&TForm1::FormClose);
+    QMainWindow::closeEvent(evento);
+}
+
+void TForm1::FormClose()
+{
+    GravarIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo, ActiveStyle());
 }
 
 bool TForm1::GuardaDeInstanciaUnica()

@@ -67,17 +67,22 @@ public:
     void VerificarVersao();
     void AtualizarVerso1Click();
     void ExecutarComando(const QString &linhaDeComando);
+    void TemaClick(QAction *item);
+    void FormClose();
+
+    // The settings file beside the executable.
+    QString CaminhoDasConfiguracoes() const;
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void MontarJanela();
     void Tratado(void (TForm1::*tratador)());
     bool GuardaDeInstanciaUnica();
-    // The visual styles are not offered yet: nothing to restore or list.
-    void RestaurarEstilo() {}
-    void MontarMenuDeEstilos() {}
+    void RestaurarEstilo();
+    void MontarMenuDeEstilos();
 
     Dialogs &m_dialogs;
     Relogio &m_relogio;

@@ -47,6 +47,14 @@ public:
         caixa.exec();
     }
 
+    void MostrarErroComFechar(const QString &texto) override
+    {
+        QMessageBox caixa(QMessageBox::Critical, m_titulo, {});
+        DefinirTexto(caixa, texto);
+        caixa.setDefaultButton(caixa.addButton(QStringLiteral("&Close"), QMessageBox::RejectRole));
+        caixa.exec();
+    }
+
 private:
     QString m_titulo;
 };

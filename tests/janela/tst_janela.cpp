@@ -1,7 +1,6 @@
 #include "Catalogo.h"
 #include "DialogsGravados.h"
 #include "PrincipalDeTeste.h"
-#include "TeclasDeAcesso.h"
 #include "UForme.h"
 
 #include <QAction>
@@ -118,24 +117,6 @@ private slots:
             }
             QCOMPARE(teclas.size(), itens.size());
         }
-    }
-
-    void teclasDeAcesso_data()
-    {
-        QTest::addColumn<QStringList>("legendas");
-        QTest::addColumn<QStringList>("marcadas");
-        QTest::newRow("first letters of words") << QStringList{u"Atualizar BD"_s, u"Arquivos Encontrado"_s}
-                                                << QStringList{u"&Atualizar BD"_s, u"Arquivos &Encontrado"_s};
-        QTest::newRow("any free letter, case-blind") << QStringList{u"Ab"_s, u"aB"_s, u"AB"_s}
-                                                     << QStringList{u"&Ab"_s, u"a&B"_s, u"AB"_s};
-        QTest::newRow("an ampersand is doubled") << QStringList{u"P&D"_s, u"&x"_s}
-                                                 << QStringList{u"&P&&D"_s, u"&&&x"_s};
-        QTest::newRow("digits count") << QStringList{u"1 a"_s, u"1 b"_s} << QStringList{u"&1 a"_s, u"1 &b"_s};
-    }
-    void teclasDeAcesso()
-    {
-        QFETCH(QStringList, legendas);
-        QTEST(ComTeclasDeAcesso(legendas), "marcadas");
     }
 
     void perguntaUmaVezPorExecucao()

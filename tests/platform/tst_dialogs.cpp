@@ -73,6 +73,7 @@ private slots:
         QTest::newRow("information") << 0;
         QTest::newRow("confirmation") << 1;
         QTest::newRow("error") << 2;
+        QTest::newRow("error with Close") << 3;
     }
     void textoSemMarcacao()
     {
@@ -88,7 +89,8 @@ private slots:
         switch (caixa) {
         case 0: m_dialogs->Informar(nome); break;
         case 1: m_dialogs->Confirmar(nome); break;
-        default: m_dialogs->MostrarErro(nome); break;
+        case 2: m_dialogs->MostrarErro(nome); break;
+        default: m_dialogs->MostrarErroComFechar(nome); break;
         }
         QCOMPARE(texto, nome);
         QCOMPARE(formato, Qt::PlainText);
@@ -121,6 +123,36 @@ private slots:
         QTEST(int(m_dialogs->Confirmar(u"Deseja?"_s)), "resposta");
         QCOMPARE(titulo, u"Confirm"_s);
         QVERIFY(simEPadrao);
+    }
+
+    void erroComUmBotaoFechar_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("Close") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void erroComUmBotaoFechar()
+    {
+        QFETCH(bool, esc);
+        QString titulo, texto;
+        QStringList botoes;
+        QMessageBox::Icon icone = QMessageBox::NoIcon;
+        QuandoAbrir([&](QMessageBox &caixa) {
+            titulo = caixa.windowTitle();
+            texto = caixa.text();
+            icone = caixa.icon();
+            for (QAbstractButton *b : caixa.buttons())
+                botoes.append(b->text());
+            if (esc)
+                QTest::keyClick(&caixa, Qt::Key_Escape);
+            else
+                Botao(caixa, u"&Close"_s)->click();
+        });
+        m_dialogs->MostrarErroComFechar(u"Style 'Nope' not found"_s);
+        QCOMPARE(titulo, u"Tavolune"_s);
+        QCOMPARE(texto, u"Style 'Nope' not found"_s);
+        QCOMPARE(icone, QMessageBox::Critical);
+        QCOMPARE(botoes, QStringList{u"&Close"_s});
     }
 
     void erroComPontoFinal_data()

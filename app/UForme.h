@@ -4,11 +4,13 @@
 #include "Configuracao.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include <memory>
 
+class ClienteHttp;
 class Dialogs;
+class Relogio;
+class Temporizador;
 class QAction;
 class QLineEdit;
 class QListView;
@@ -17,15 +19,6 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QStringListModel;
-class QTimer;
-
-// The catalogue, its summary and tables: once per program, rebuilt by each
-// catalogue update and read by the search and the download.
-extern QStringList ListaArquivos;
-extern QStringList ListaResumo;
-extern std::unique_ptr<ListaDeLinhas> ListaTemporaria;
-extern QStringList Categorias;
-extern QStringList IdsCatalogo;
 
 // The main window. Its handlers read the controls, call the program's logic
 // and the platform, and update the controls; every handler runs inside the
@@ -35,7 +28,7 @@ class TForm1 final : public QMainWindow
     Q_OBJECT
 
 public:
-    TForm1(Dialogs &dialogs, Configuracao configuracao, QWidget *parent = nullptr);
+    TForm1(Dialogs &dialogs, Relogio &relogio, Configuracao configuracao, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // True when the start ended in the window's creation (another instance runs).
@@ -48,6 +41,7 @@ public:
     QAction *VersoAtual2;
     QAction *AtualizarVerso1;
     QAction *About1;
+    std::unique_ptr<ClienteHttp> nthtpclnt1; // the self-update's client, for the window's lifetime
     QProgressBar *pb1;
     QListView *lst1;
     QPushButton *btn1;
@@ -55,7 +49,10 @@ public:
     QLineEdit *edt1;
     QPushButton *btn2;
     QMenu *Temas1;
-    QTimer *tmr1;
+    std::unique_ptr<Temporizador> tmr1;
+
+    // Rebuilt by each catalogue update, read by the search and the download.
+    Catalogo catalogo;
 
     void FormCreate();
     void FormShow();
@@ -68,19 +65,27 @@ public:
     void VersoAtual2Click();
     void ReceberDadosDownload(qint64 esperado, qint64 lidos);
     void VerificarVersao();
+    void AtualizarVerso1Click();
+    void ExecutarComando(const QString &linhaDeComando);
+    void TemaClick(QAction *item);
+    void FormClose();
+
+    // The settings file beside the executable.
+    QString CaminhoDasConfiguracoes() const;
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void MontarJanela();
     void Tratado(void (TForm1::*tratador)());
     bool GuardaDeInstanciaUnica();
-    // The visual styles are not offered yet: nothing to restore or list.
-    void RestaurarEstilo() {}
-    void MontarMenuDeEstilos() {}
+    void RestaurarEstilo();
+    void MontarMenuDeEstilos();
 
     Dialogs &m_dialogs;
+    Relogio &m_relogio;
     const Configuracao m_configuracao;
     QStringListModel *m_resultados;
     bool JaExecutouTimer = false;

@@ -1,19 +1,25 @@
 #include "Caminhos.h"
 #include "Configuracao.h"
-#include "Dialogs.h"
+#include "DialogsDaTela.h"
+#include "Relogio.h"
 #include "UForme.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-int main(int argc, char *argv[])
+int main(int, char *argv[])
 {
-    QApplication aplicacao(argc, argv);
+    // The program reads no command line: Qt's own options (-style,
+    // -stylesheet, -reverse, -platform ...) must not reach the application.
+    static int argumentos = 1;
+    static char *somenteONome[] = {argv[0], nullptr};
+    QApplication aplicacao(argumentos, somenteONome);
     try {
         const Configuracao configuracao = CarregarConfiguracao();
         const std::unique_ptr<Dialogs> dialogs =
             CriarDialogsDaTela(TituloDaAplicacao(NomeDoExecutavel(configuracao.caminhoExecutavel)));
-        TForm1 Form1(*dialogs, configuracao);
+        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+        TForm1 Form1(*dialogs, *relogio, configuracao);
         if (Form1.FimSolicitado())
             return 0;
         Form1.show();

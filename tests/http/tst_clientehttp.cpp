@@ -1,6 +1,8 @@
 #include "ClienteHttp.h"
 #include "Erro.h"
-#include "PrincipalDeTeste.h"
+#include "HostHttps.h"
+
+#include <QtTest>
 
 using namespace Qt::StringLiterals;
 
@@ -222,5 +224,5 @@ private slots:
     }
 };
 
-TAVOLUNE_TEST_MAIN(TesteClienteHttp)
+QTEST_GUILESS_MAIN(TesteClienteHttp)
 #include "tst_clientehttp.moc"

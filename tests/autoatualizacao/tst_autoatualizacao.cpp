@@ -1,6 +1,7 @@
 #include "AutoAtualizacao.h"
 #include "DialogsGravados.h"
 #include "Erro.h"
+#include "PaginaDeCodigo.h"
 #include "PrincipalDeTeste.h"
 #include "Processo.h"
 #include "UForme.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#ifndef _WIN32
 #include <csignal>
+#endif
 #include <sodium.h>
 
 using namespace Qt::StringLiterals;
@@ -62,11 +65,13 @@ QByteArray EsperadoCmd(const QByteArray &nome)
         + "\r\nstart \"\" " + n + "\r\ndel atualizar.cmd\r\n";
 }
 
+#ifndef _WIN32
 QByteArray EsperadoSh(const QByteArray &nome, qint64 id)
 {
     return "#!/bin/sh\nsleep 2\nkill -9 " + QByteArray::number(id) + " 2>/dev/null\nrm -f " + nome + "\nmv -f novo.upd "
         + nome + " && chmod +x " + nome + "\n" + nome + " &\nrm -f atualizar.sh\n";
 }
+#endif
 
 // Clicks the item from a running message loop, as a user does. True when
 // the program goes on; false when it asked for its end.
@@ -80,6 +85,7 @@ bool ClicarEContinuar(QAction *item)
     return laco.exec() == 1;
 }
 
+#ifndef _WIN32
 // Ids of the processes running the file at this path.
 QList<qint64> ProcessosDe(const QString &caminho)
 {
@@ -107,6 +113,10 @@ QByteArray ComVersao(QByteArray executavel, std::uint32_t ms, std::uint32_t ls)
         return {};
     return executavel.replace(atual, BytesDoBlocoDeVersao(ms, ls));
 }
+#endif
+
+// The update script's file name on this system.
+const QString NomeDoScript = QFileInfo(ScriptDesteSistema(u"/"_s, u"Tavolune"_s).caminho).fileName();
 
 } // namespace
 
@@ -209,6 +219,8 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(uint, pagina);
         QFETCH(QByteArray, nomeNoScript);
+        if (!CodificarNaPagina(u"a", pagina))
+            QSKIP("no such code page on this system");
         if (!nomeNoScript.isEmpty()) {
             QCOMPARE(ScriptCmd(nome, pagina), EsperadoCmd(nomeNoScript));
             return;
@@ -222,6 +234,9 @@ private slots:
         }
     }
 
+#ifndef _WIN32
+    // The POSIX script and the whole swap as processes; under Wine scripts/windows --test
+    // swaps the real Tavolune.exe through the real atualizar.cmd.
     void scriptShTemSeteLinhas()
     {
         QCOMPARE(ScriptSh(u"Tavolune"_s, 4321),
@@ -282,6 +297,7 @@ private slots:
         QVERIFY(!QFile::exists(pasta + u"novo.upd"_s));
         QTRY_COMPARE_WITH_TIMEOUT(Ler(pasta + u"iniciado"_s), QFile::encodeName(QDir(pasta).canonicalPath()) + '\n', 5000);
     }
+#endif
 
     void processoQueNaoIniciaEAvisado()
     {
@@ -394,7 +410,7 @@ private slots:
         QCOMPARE(QFile::exists(janela->Arquivo(u"novo.upd"_s)), novoFica);
         if (novoFica)
             QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), servido);
-        QVERIFY(!QFile::exists(janela->Arquivo(u"atualizar.sh"_s)));
+        QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
         QCOMPARE(Ler(janela->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
         QStringList esperados{u"/tavolune/down/Tavolune.exe"_s};
         if (status == 200)
@@ -447,25 +463,25 @@ private slots:
         QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
         QCOMPARE(janela->dialogs.Textos().size(), 1);
         QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível criar o arquivo "_s
-                                                              + janela->Arquivo(u"novo.upd"_s) + u": "_s),
+                                                              + QDir::toNativeSeparators(janela->Arquivo(u"novo.upd"_s)) + u": "_s),
                  qPrintable(janela->dialogs.Textos().first()));
         QCOMPARE(CaminhosPedidos(), QStringList());
-        QVERIFY(!QFile::exists(janela->Arquivo(u"atualizar.sh"_s)));
+        QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
     }
 
     void scriptNaoGravado()
     {
         const auto janela = AbrirJanela();
         Publicar(m_publicado, m_assinatura);
-        QVERIFY(QDir().mkpath(janela->Arquivo(u"atualizar.sh"_s)));
+        QVERIFY(QDir().mkpath(janela->Arquivo(NomeDoScript)));
 
         QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
         QCOMPARE(janela->dialogs.Textos().size(), 1);
         QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível gravar o arquivo "_s
-                                                              + janela->Arquivo(u"atualizar.sh"_s) + u": "_s),
+                                                              + QDir::toNativeSeparators(janela->Arquivo(NomeDoScript)) + u": "_s),
                  qPrintable(janela->dialogs.Textos().first()));
         QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), m_publicado); // complete and checked
-        QVERIFY(QFileInfo(janela->Arquivo(u"atualizar.sh"_s)).isDir());
+        QVERIFY(QFileInfo(janela->Arquivo(NomeDoScript)).isDir());
         QCOMPARE(Ler(janela->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
     }
 
@@ -483,7 +499,7 @@ private slots:
         const QByteArray chegou = Ler(janela->Arquivo(u"novo.upd"_s));
         QVERIFY(chegou.size() <= 100000 && m_publicado.startsWith(chegou)); // what had arrived
         QCOMPARE(CaminhosPedidos(), QStringList{u"/tavolune/down/Tavolune.exe"_s});
-        QVERIFY(!QFile::exists(janela->Arquivo(u"atualizar.sh"_s)));
+        QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
     }
 
     void segundaTentativaRefazTudo()
@@ -502,6 +518,7 @@ private slots:
             QCOMPARE(pedido.Cabecalho("user-agent"), QByteArray("Embarcadero URI Client/1.0"));
     }
 
+#ifndef _WIN32
     // The whole update as a user sees it: a program with the build's version
     // is started, announces the new one, is clicked, ends, and a few seconds
     // later the signed build with the new version runs under the old name.
@@ -579,6 +596,7 @@ openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -o
         QVERIFY(!QFile::exists(dir + u"Tavolune.ini"_s));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{nome});
     }
+#endif
 };
 
 TAVOLUNE_TEST_MAIN(TesteAutoAtualizacao)

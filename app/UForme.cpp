@@ -232,7 +232,7 @@ void TForm1::AtualizarBD1Click()
         ListaArquivos = QStringList();
         ListaResumo = QStringList();
         for (int i = 0; i < 4; ++i) {
-            RespostaHttp resposta = cliente->Get(QUrl(m_configuracao.prefixoDownload + IdsCatalogo[i]));
+            RespostaHttp resposta = cliente->Get(QUrl(m_configuracao.prefixoDownload + IdsCatalogo[i]), LimiteDaListaDeArquivos);
             if (resposta.status == 200) {
                 ListaTemporaria->DefinirTexto(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
                 resposta.corpo.clear(); // the text is all we keep of the body
@@ -337,7 +337,7 @@ void TForm1::VerificarVersao()
     const QString versaoAtual = ObterVersaoAtual(m_configuracao.caminhoExecutavel);
     try {
         ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
-        const RespostaHttp resposta = cliente.Get(QUrl(m_configuracao.EnderecoVersao()));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_configuracao.EnderecoVersao()), LimiteDaVersao);
         const VersaoDoServidor servidor =
             LerVersaoDoServidor(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
         switch (servidor.tipo) {

@@ -6,6 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr qsizetype Limite = 16 * 1024 * 1024;
+
 Rota Texto(const QByteArray &corpo, int status = 200)
 {
     return RotaCom("text/plain; charset=utf-8", corpo, status);
@@ -46,7 +48,7 @@ private slots:
         QFETCH(int, status);
         m_host.Definir("/status", Texto("corpo " + QByteArray::number(status), status));
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/status"_s)));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/status"_s)), Limite);
         QCOMPARE(resposta.status, status);
         QCOMPARE(resposta.corpo, "corpo " + QByteArray::number(status));
         QCOMPARE(m_host.Pedidos().size(), 1);
@@ -59,12 +61,12 @@ private slots:
         m_host.DefinirCadeia("/cinco", 5, "/fim");
         m_host.DefinirCadeia("/seis", 6, "/fim");
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/cinco"_s)));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/cinco"_s)), Limite);
         QCOMPARE(resposta.status, 200);
         QCOMPARE(resposta.corpo, QByteArray("cheguei"));
         QCOMPARE(resposta.endereco.path(), u"/fim"_s);
         m_host.LimparPedidos();
-        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/seis"_s))); }), u"Maximum number of redirections (5) exceeded"_s);
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/seis"_s)), Limite); }), u"Maximum number of redirections (5) exceeded"_s);
         QCOMPARE(m_host.Pedidos().size(), 6); // the sixth redirect is not followed
     }
 
@@ -75,7 +77,7 @@ private slots:
         rota.cabecalhos = {{"Location", "http://127.0.0.1:1/inseguro"}};
         m_host.Definir("/rebaixa", rota);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/rebaixa"_s))); }).contains(u"HTTPS"_s));
+        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/rebaixa"_s)), Limite); }).contains(u"HTTPS"_s));
     }
 
     void cookiesValemSoParaOProprioCliente()
@@ -90,13 +92,13 @@ private slots:
         m_host.Definir("/exige", exige);
         {
             ClienteHttp cliente(HostHttps::ArquivoCa());
-            cliente.Get(QUrl(m_host.Url(u"/define"_s)));
-            QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/exige"_s))).status, 200);
+            cliente.Get(QUrl(m_host.Url(u"/define"_s)), Limite);
+            QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/exige"_s)), Limite).status, 200);
             QCOMPARE(m_host.Pedidos().last().Cabecalho("cookie"), QByteArray("sessao=abc123")); // path and expiry kept
             QCOMPARE(m_host.Pedidos().last().Cabecalho("host"), u"127.0.0.1:%1"_s.arg(m_host.Porta()).toLatin1());
         }
         ClienteHttp novo(HostHttps::ArquivoCa());
-        QCOMPARE(novo.Get(QUrl(m_host.Url(u"/exige"_s))).status, 403);
+        QCOMPARE(novo.Get(QUrl(m_host.Url(u"/exige"_s)), Limite).status, 403);
     }
 
     void enquadramentosECompressoes_data()
@@ -128,7 +130,7 @@ private slots:
         rota.interino = interino;
         m_host.Definir("/corpo", rota);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/corpo"_s)));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/corpo"_s)), Limite);
         QCOMPARE(resposta.status, 200);
         QCOMPARE(resposta.corpo, corpo);
         QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
@@ -141,7 +143,7 @@ private slots:
         rota.cortarEm = 20000;
         m_host.Definir("/cortado", rota);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s))); }),
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s)), Limite); }),
                  u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta"_s);
     }
 
@@ -150,12 +152,12 @@ private slots:
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
         falso.Definir("/x", Texto("nunca"));
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s))); });
+        const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s)), Limite); });
         QVERIFY2(erro.startsWith(u"Falha na conexão segura"_s), qPrintable(erro));
         QVERIFY(falso.Pedidos().isEmpty());
         // Without the test CA even the valid certificate is refused.
         ClienteHttp semCa;
-        QVERIFY(!ErroDe([&] { semCa.Get(QUrl(m_host.Url(u"/x"_s))); }).isEmpty());
+        QVERIFY(!ErroDe([&] { semCa.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }).isEmpty());
     }
 
     void corpoCortadoEErroMasSemTamanhoVaiAteOFim()
@@ -167,8 +169,8 @@ private slots:
         semTamanho.semTamanho = true;
         m_host.Definir("/sem-tamanho", semTamanho);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QVERIFY(!ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s))); }).isEmpty());
-        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/sem-tamanho"_s))).corpo, QByteArray(100000, 'y'));
+        QVERIFY(!ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s)), Limite); }).isEmpty());
+        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/sem-tamanho"_s)), Limite).corpo, QByteArray(100000, 'y'));
     }
 
     void tempoEsgotadoEErro()
@@ -177,7 +179,7 @@ private slots:
         lenta.atrasoMs = 3000;
         m_host.Definir("/lenta", lenta);
         ClienteHttp cliente(HostHttps::ArquivoCa(), 500);
-        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lenta"_s))); }).startsWith(u"Tempo esgotado"_s));
+        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lenta"_s)), Limite); }).startsWith(u"Tempo esgotado"_s));
     }
 
     void conexaoRecusadaEErro()
@@ -188,7 +190,7 @@ private slots:
             porta = temporario.Porta();
         }
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QVERIFY(ErroDe([&] { cliente.Get(QUrl(u"https://127.0.0.1:%1/x"_s.arg(porta))); }).startsWith(u"Conexão recusada"_s));
+        QVERIFY(ErroDe([&] { cliente.Get(QUrl(u"https://127.0.0.1:%1/x"_s.arg(porta)), Limite); }).startsWith(u"Conexão recusada"_s));
     }
 
     void receptorRecebeOCorpoEmBlocosComProgresso()

@@ -13,8 +13,12 @@
 
 #include <curl/curl.h>
 #include <zlib.h>
+#ifdef TAVOLUNE_TLS_OPENSSL
+#include <openssl/ssl.h>
+#endif
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -171,7 +175,10 @@ private:
     static int AoTemporizador(CURLM *, long ms, void *eu);
     static size_t AoCabecalho(char *dados, size_t, size_t n, void *eu);
     static size_t AoCorpo(char *dados, size_t, size_t n, void *eu);
-    static int AoProgresso(void *eu, curl_off_t, curl_off_t recebidos, curl_off_t, curl_off_t enviados);
+#ifdef TAVOLUNE_TLS_OPENSSL
+    static CURLcode AoContextoTls(CURL *, void *contexto, void *eu);
+    static void AoEventoTls(const SSL *ssl, int onde, int valor);
+#endif
 
     void Acao(curl_socket_t s, int eventos);
     void AplicarSocket(Socket &socket);
@@ -210,14 +217,13 @@ private:
     int m_pausas = 0;
     qint64 m_restanteDoTemporizador = -1;
 
-    // The slow-transfer check: bytes moved within the current stretch.
+    // The slow-transfer check: body bytes within the current stretch. Interim
+    // answers and trailers are no progress.
     QElapsedTimer m_relogio;
     qint64 m_tempoExcluido = 0;
     qint64 m_inicioDoTrecho = 0;
     qint64 m_movidosNoInicio = 0;
     qint64 m_movidos = 0;
-    curl_off_t m_recebidosNaEtapa = 0;
-    curl_off_t m_enviadosNaEtapa = 0;
 
     // The answer being read and the last one complete.
     qsizetype m_bytesDeCabecalho = 0;
@@ -232,6 +238,10 @@ private:
     qint64 m_lidos = 0;
     QByteArray m_pendente;
     QElapsedTimer m_desdeOUltimoBloco;
+
+    bool m_ateFechar = false;        // the final answer's body ends when the connection does
+    bool m_fechamentoTls = false;    // the server said so (close_notify)
+    bool m_fechamentoVisivel = false; // this TLS library lets us see it
 
     bool m_concluido = false;
     CURLcode m_resultado = CURLE_OK;
@@ -280,9 +290,10 @@ Troca::Troca(CURLSH *compartilhado, const QByteArray &cas, int tempoLimiteMs, Re
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Troca::AoCorpo);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Troca::AoProgresso);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+#ifdef TAVOLUNE_TLS_OPENSSL
+    m_fechamentoVisivel = curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Troca::AoContextoTls) == CURLE_OK
+        && curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
+#endif
     if (!receptor) {
         // Bodies in memory are decoded here (see Inflador); a download keeps the bytes as served.
         m_cabecalhosDoPedido = curl_slist_append(nullptr, "Accept-Encoding: gzip, deflate");
@@ -354,6 +365,10 @@ RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
         std::rethrow_exception(m_falha);
     if (m_resultado != CURLE_OK)
         throw ErroPlataforma(Mensagem(m_resultado));
+    // libcurl takes a bare end of the connection for the end of such a body
+    // when it runs on OpenSSL; a cut-off body must not pass for a whole one.
+    if (m_ateFechar && m_fechamentoVisivel && !m_fechamentoTls)
+        throw ErroPlataforma(EncerrouAntes(Servidor()));
     if (!m_comecou)
         Comecar(); // an answer without a body
     for (const auto &inflador : m_infladores) {
@@ -467,18 +482,6 @@ void Troca::Retomar()
     ArmarRitmo();
 }
 
-int Troca::AoProgresso(void *eu, curl_off_t, curl_off_t recebidos, curl_off_t, curl_off_t enviados)
-{
-    // The counters start again at every redirect.
-    auto *troca = static_cast<Troca *>(eu);
-    if (recebidos < troca->m_recebidosNaEtapa || enviados < troca->m_enviadosNaEtapa)
-        troca->m_recebidosNaEtapa = troca->m_enviadosNaEtapa = 0;
-    troca->m_movidos += (recebidos - troca->m_recebidosNaEtapa) + (enviados - troca->m_enviadosNaEtapa);
-    troca->m_recebidosNaEtapa = recebidos;
-    troca->m_enviadosNaEtapa = enviados;
-    return 0;
-}
-
 void Troca::ArmarRitmo()
 {
     if (m_concluido || m_falha)
@@ -579,6 +582,7 @@ void Troca::FimDoBloco()
     const QByteArray transferencia = m_resposta.Cabecalho("transfer-encoding");
     m_podeHaverTrailers = transferencia.toLower().contains("chunked");
     m_esperado = transferencia.isEmpty() ? m_resposta.TamanhoAnunciado() : -1;
+    m_ateFechar = transferencia.isEmpty() && tamanho.isNull() && status != 204 && status != 304;
 
     if (status >= 300 && status < 400) {
         const QByteArray destino = m_resposta.Cabecalho("location");
@@ -601,6 +605,21 @@ size_t Troca::AoCorpo(char *dados, size_t, size_t n, void *eu)
         return 0;
     }
 }
+
+#ifdef TAVOLUNE_TLS_OPENSSL
+CURLcode Troca::AoContextoTls(CURL *, void *contexto, void *eu)
+{
+    SSL_CTX_set_app_data(static_cast<SSL_CTX *>(contexto), eu);
+    SSL_CTX_set_info_callback(static_cast<SSL_CTX *>(contexto), &Troca::AoEventoTls);
+    return CURLE_OK;
+}
+
+void Troca::AoEventoTls(const SSL *ssl, int onde, int valor)
+{
+    if ((onde & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (valor & 0xFF) == SSL_AD_CLOSE_NOTIFY)
+        static_cast<Troca *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)))->m_fechamentoTls = true;
+}
+#endif
 
 void Troca::Comecar()
 {
@@ -641,6 +660,7 @@ void Troca::NoReceptor(F &&f)
 
 void Troca::Receber(QByteArrayView dados)
 {
+    m_movidos += dados.size();
     if (!m_comecou)
         Comecar();
     if (m_receptor) {
@@ -699,6 +719,10 @@ QString Troca::Mensagem(CURLcode codigo) const
             return QStringLiteral("O proxy %1 pediu uma senha que não foi aceita (resposta 407)").arg(proxy);
         return QStringLiteral("O proxy %1 recusou a conexão com %2 (resposta %3)").arg(proxy, servidor).arg(respostaDoProxy);
     }
+    // Broken chunk framing arrives under codes that also mean other things,
+    // a lost connection among them; only libcurl's text tells them apart.
+    if (std::strstr(m_erro, "chunked"))
+        return RespostaInvalida(servidor);
     switch (codigo) {
     case CURLE_COULDNT_RESOLVE_PROXY:
         return QStringLiteral("Proxy %1 não encontrado (verifique a configuração de proxy do sistema)").arg(proxy);
@@ -734,9 +758,10 @@ QString Troca::Mensagem(CURLcode codigo) const
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_HTTP2:
+    case CURLE_WRITE_ERROR: // from libcurl's own writers: ours leave their error behind
         return RespostaInvalida(servidor);
-    case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
         return EncerrouAntes(servidor);
     default:

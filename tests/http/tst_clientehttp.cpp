@@ -4,6 +4,7 @@
 #include "Transferencia.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <zlib.h>
 
@@ -391,6 +392,80 @@ private slots:
         const qint64 pico = PicoDesdeAUltimaVez();
         QVERIFY2(pico < qint64(limite / (1024 * 1024)) + 200, qPrintable(QString::number(pico))); // bounded by the ceiling
         QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
+    }
+
+    // A modal box opened inside the transfer (the summary, About, a second
+    // press of the button) holds the receiver longer than the limit.
+    void caixaModalNoMeioNaoEsgotaOTempo()
+    {
+        Rota grande;
+        grande.tamanhoGerado = 16 * 1024 * 1024;
+        m_host.Definir("/grande", grande);
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 1000);
+        QByteArray recebido;
+        bool abriu = false;
+        ReceptorDoCorpo receptor;
+        receptor.aoComecar = [](const RespostaHttp &) {};
+        receptor.aoReceber = [&](QByteArrayView bloco) {
+            recebido.append(bloco);
+            if (!std::exchange(abriu, true)) {
+                QEventLoop caixa; // as QMessageBox::exec() runs one
+                QTimer::singleShot(2500, &caixa, &QEventLoop::quit);
+                caixa.exec();
+            }
+        };
+        receptor.aoProgredir = [](qint64, qint64) {};
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/grande"_s)), receptor); }), QString());
+        QVERIFY(abriu);
+        QCOMPARE(recebido, ConteudoGerado(0, 16 * 1024 * 1024));
+    }
+
+    // The system's proxy (https_proxy on Linux) carries the request through CONNECT.
+    void passaPeloProxyDoSistema_data()
+    {
+        QTest::addColumn<bool>("recusa");
+        QTest::newRow("tunnel") << false;
+        QTest::newRow("refused") << true;
+    }
+    void passaPeloProxyDoSistema()
+    {
+        QFETCH(bool, recusa);
+        ProxyConnect proxy(recusa ? ProxyConnect::Modo::Recusa : ProxyConnect::Modo::Tunel);
+        const QByteArray antes = qgetenv("https_proxy");
+        const QByteArray semProxy = qgetenv("no_proxy");
+        qputenv("https_proxy", proxy.Url().toUtf8());
+        qunsetenv("no_proxy");
+        const auto restaurar = qScopeGuard([&] {
+            antes.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", antes);
+            semProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", semProxy);
+        });
+        m_host.Definir("/pelo-proxy", Texto("veio pelo túnel"));
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        RespostaHttp resposta;
+        const QString erro = ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/pelo-proxy"_s)), Limite); });
+        QCOMPARE(proxy.Pedidos().value(0), "CONNECT 127.0.0.1:" + QByteArray::number(m_host.Porta()) + " HTTP/1.1");
+        if (recusa) {
+            QCOMPARE(erro, u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s);
+            QVERIFY(m_host.Pedidos().isEmpty());
+        } else {
+            QCOMPARE(erro, QString());
+            QCOMPARE(resposta.corpo, "veio pelo túnel");
+            QCOMPARE(m_host.Pedidos().size(), 1);
+        }
+    }
+
+    void proxyAusenteEErro()
+    {
+        quint16 porta;
+        {
+            ProxyConnect temporario;
+            porta = temporario.Porta();
+        }
+        const QByteArray antes = qgetenv("https_proxy");
+        qputenv("https_proxy", u"http://127.0.0.1:%1"_s.arg(porta).toUtf8());
+        const auto restaurar = qScopeGuard([&] { antes.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", antes); });
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }), u"Conexão recusada pelo proxy 127.0.0.1"_s);
     }
 
     void receptorRecebeOCorpoEmBlocosComProgresso()

@@ -35,6 +35,7 @@ constexpr long BufferDoCurl = 512 * 1024;
 // answers, cookies) ends with this program's message.
 constexpr qsizetype LimiteDosCabecalhos = 256 * 1024;
 constexpr int MaximoDeCodificacoes = 5;
+constexpr int LeiturasPorVez = 64;
 
 QString Tamanho(qsizetype bytes)
 {
@@ -243,6 +244,7 @@ private:
     bool m_fechamentoTls = false;    // the server said so (close_notify)
     bool m_fechamentoVisivel = false; // this TLS library lets us see it
 
+    bool m_leuCorpo = false;
     bool m_concluido = false;
     CURLcode m_resultado = CURLE_OK;
     bool m_acordado = false;
@@ -397,7 +399,15 @@ void Troca::Acao(curl_socket_t s, int eventos)
     if (m_pausas > 0 || m_concluido || m_falha)
         return;
     int ativos = 0;
-    curl_multi_socket_action(m_multi, s, eventos, &ativos);
+    // libcurl reads one TLS record per call; while records keep coming, read
+    // on without a round through the event loop, which would cost more than
+    // the record itself.
+    for (int vezes = 0; vezes < LeiturasPorVez; ++vezes) {
+        m_leuCorpo = false;
+        curl_multi_socket_action(m_multi, s, eventos, &ativos);
+        if (!m_leuCorpo || eventos != CURL_CSELECT_IN || m_pausas > 0 || m_falha)
+            break;
+    }
     int restantes = 0;
     while (CURLMsg *msg = curl_multi_info_read(m_multi, &restantes)) {
         if (msg->msg == CURLMSG_DONE) {
@@ -660,10 +670,13 @@ void Troca::NoReceptor(F &&f)
 
 void Troca::Receber(QByteArrayView dados)
 {
+    m_leuCorpo = true;
     m_movidos += dados.size();
     if (!m_comecou)
         Comecar();
     if (m_receptor) {
+        if (m_pendente.capacity() == 0)
+            m_pendente.reserve(BlocoMinimo + BufferDoCurl);
         m_pendente.append(dados);
         if (m_pendente.size() >= BlocoMinimo || m_desdeOUltimoBloco.hasExpired(IntervaloMaximoMs))
             Descarregar();
@@ -698,10 +711,10 @@ void Troca::Descarregar()
     m_desdeOUltimoBloco.restart();
     if (!m_receptor || m_pendente.isEmpty())
         return;
-    const QByteArray bloco = std::exchange(m_pendente, {});
     NoReceptor([&] {
-        m_receptor->aoReceber(bloco);
-        m_lidos += bloco.size();
+        m_receptor->aoReceber(m_pendente);
+        m_lidos += m_pendente.size();
+        m_pendente.resize(0); // keeps the memory: fresh pages for every block would cost more than the copy
         if (m_resposta.status < 300)
             m_receptor->aoProgredir(m_esperado, m_lidos);
     });

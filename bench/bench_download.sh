@@ -5,7 +5,13 @@
 # each, from a server that is not ours (openssl s_server -WWW).
 set -euo pipefail
 build="$1"
-pasta="$(mktemp -d -t tavolune-bench.XXXXXX)"
+# In memory where there is room (tmpfs), so that the disk's write-back, which
+# differs from run to run on a shared machine, does not drown the client's cost.
+if [ -d /dev/shm ] && [ "$(df --output=avail -k /dev/shm | tail -1)" -gt $((3 * 1024 * 1024)) ]; then
+    pasta="$(mktemp -d /dev/shm/tavolune-bench.XXXXXX)"
+else
+    pasta="$(mktemp -d -t tavolune-bench.XXXXXX)"
+fi
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$pasta"' EXIT
 
 iniciar_host() { # size -> sets porta, ca
@@ -27,8 +33,15 @@ MIB100=$((100 * 1024 * 1024))
 iniciar_host $GIB; porta_gib=$porta; ca_gib=$ca
 iniciar_host $MIB100; porta_100=$porta; ca_100=$ca
 
+# One untimed download each first: the host, the disk and the caches settle.
+"$build/bench/bench_baixar" "https://127.0.0.1:$porta_gib/arquivo" "$pasta/nosso.bin" "$ca_gib" >/dev/null
+rm -f "$pasta/nosso.bin"
+com_curl "https://127.0.0.1:$porta_gib/arquivo" "$ca_gib" "$pasta/curl.bin" >/dev/null
+rm -f "$pasta/curl.bin"
+
+rodadas=5
 nosso_total=0; curl_total=0; nosso_cpu=0; curl_cpu=0; pico_gib=0
-for rodada in 1 2 3; do
+for rodada in $(seq $rodadas); do
     saida="$("$build/bench/bench_baixar" "https://127.0.0.1:$porta_gib/arquivo" "$pasta/nosso.bin" "$ca_gib")"
     s="$(echo "$saida" | awk '{print $2}')"; pico_gib="$(echo "$saida" | awk '{print $4}')"; u="$(echo "$saida" | awk '{print $6}')"
     nosso_total="$(echo "$nosso_total + $s" | bc -l)"; nosso_cpu="$(echo "$nosso_cpu + $u" | bc -l)"
@@ -59,12 +72,12 @@ rm -f "$pasta/nosso.bin"
 read -r s_curl _ < <(com_curl "https://127.0.0.1:$porta_s/arquivo.bin" "$pasta/cert.pem" "$pasta/curl.bin")
 echo "s_server: programa ${s_nosso}s, curl ${s_curl}s"
 
-nosso_mibs="$(echo "3 * 1024 / $nosso_total" | bc -l)"
-curl_mibs="$(echo "3 * 1024 / $curl_total" | bc -l)"
+nosso_mibs="$(echo "$rodadas * 1024 / $nosso_total" | bc -l)"
+curl_mibs="$(echo "$rodadas * 1024 / $curl_total" | bc -l)"
 printf 'download_vazao: %.1f MiB/s (baseline %.1f MiB/s, ratio %.3f, goal ratio >= 0.95)\n' \
     "$nosso_mibs" "$curl_mibs" "$(echo "$nosso_mibs / $curl_mibs" | bc -l)"
 printf 'download_cpu: %.3f s/GiB (baseline %.3f s/GiB, ratio %.3f, goal ratio <= 1.2)\n' \
-    "$(echo "$nosso_cpu / 3" | bc -l)" "$(echo "$curl_cpu / 3" | bc -l)" "$(echo "$nosso_cpu / $curl_cpu" | bc -l)"
+    "$(echo "$nosso_cpu / $rodadas" | bc -l)" "$(echo "$curl_cpu / $rodadas" | bc -l)" "$(echo "$nosso_cpu / $curl_cpu" | bc -l)"
 printf 'download_memoria_1GiB: %.1f MiB (baseline %.1f MiB, ratio %.3f, goal < 64 MiB above idle)\n' \
     "$(echo "$pico_gib / 1048576" | bc -l)" "$(echo "$pico_100 / 1048576" | bc -l)" "$(echo "$pico_gib / ($pico_100 + 1)" | bc -l)"
 printf 'download_memoria_100MiB: %.1f MiB (baseline 0 MiB, ratio 0, goal < 64 MiB above idle)\n' \

@@ -165,6 +165,22 @@ private slots:
         QCOMPARE(novo.Get(QUrl(m_host.Url(u"/exige"_s)), Limite).status, 403);
     }
 
+    void muitosCookiesNaoIncham()
+    {
+        Rota muitos;
+        muitos.status = 302;
+        muitos.cabecalhos = {{"Location", "/fim"}};
+        for (int i = 0; i < 2000; ++i)
+            muitos.cabecalhos.append({"Set-Cookie", "c" + QByteArray::number(i) + "=valor; Path=/"});
+        m_host.Definir("/muitos", muitos);
+        m_host.Definir("/fim", Texto("ok"));
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/muitos"_s)), Limite).corpo, QByteArray("ok"));
+        const QByteArray enviado = m_host.Pedidos().last().Cabecalho("cookie");
+        QVERIFY(!enviado.isEmpty());
+        QVERIFY2(enviado.size() <= 8190, qPrintable(QString::number(enviado.size())));
+    }
+
     void enquadramentosECompressoes_data()
     {
         QTest::addColumn<QByteArray>("compressao");

@@ -2,26 +2,59 @@
 
 #include <QSet>
 
+namespace {
+
+struct Legenda
+{
+    QString texto;       // without marks
+    qsizetype tecla = -1; // position of the access key in texto
+};
+
+Legenda SemMarcas(const QString &legenda)
+{
+    Legenda l;
+    for (qsizetype i = 0; i < legenda.size(); ++i) {
+        if (legenda[i] == u'&' && i + 1 < legenda.size()) {
+            ++i;
+            if (legenda[i] != u'&' && l.tecla < 0)
+                l.tecla = l.texto.size();
+        }
+        l.texto.append(legenda[i]);
+    }
+    return l;
+}
+
+} // namespace
+
 QStringList ComTeclasDeAcesso(const QStringList &legendas)
 {
     QSet<QChar> usadas;
-    QStringList resultado;
+    QList<Legenda> itens;
     for (const QString &legenda : legendas) {
-        auto livre = [&](qsizetype i) { return legenda[i].isLetterOrNumber() && !usadas.contains(legenda[i].toLower()); };
-        qsizetype escolhida = -1;
-        for (qsizetype i = 0; i < legenda.size() && escolhida < 0; ++i) {
-            if ((i == 0 || legenda[i - 1] == u' ') && livre(i))
-                escolhida = i;
+        Legenda l = SemMarcas(legenda);
+        if (l.tecla >= 0 && (!l.texto[l.tecla].isLetterOrNumber() || usadas.contains(l.texto[l.tecla].toLower())))
+            l.tecla = -1;
+        if (l.tecla >= 0)
+            usadas.insert(l.texto[l.tecla].toLower());
+        itens.append(l);
+    }
+    QStringList resultado;
+    for (Legenda &l : itens) {
+        const QString &texto = l.texto;
+        auto livre = [&](qsizetype i) { return texto[i].isLetterOrNumber() && !usadas.contains(texto[i].toLower()); };
+        for (qsizetype i = 0; i < texto.size() && l.tecla < 0; ++i) {
+            if ((i == 0 || texto[i - 1] == u' ') && livre(i))
+                l.tecla = i;
         }
-        for (qsizetype i = 0; i < legenda.size() && escolhida < 0; ++i) {
+        for (qsizetype i = 0; i < texto.size() && l.tecla < 0; ++i) {
             if (livre(i))
-                escolhida = i;
+                l.tecla = i;
         }
-        QString marcada = legenda;
+        QString marcada = texto;
         marcada.replace(u'&', QStringLiteral("&&"));
-        if (escolhida >= 0) {
-            usadas.insert(legenda[escolhida].toLower());
-            marcada.insert(escolhida + legenda.first(escolhida).count(u'&'), u'&');
+        if (l.tecla >= 0) {
+            usadas.insert(texto[l.tecla].toLower());
+            marcada.insert(l.tecla + texto.first(l.tecla).count(u'&'), u'&');
         }
         resultado.append(marcada);
     }

@@ -1,6 +1,8 @@
 #include "UForme.h"
 
+#include "ArquivoIni.h"
 #include "Arquivos.h"
+#include "AutoAtualizacao.h"
 #include "Caminhos.h"
 #include "ClienteHttp.h"
 #include "Dialogs.h"
@@ -8,12 +10,15 @@
 #include "Erro.h"
 #include "InstanciaUnica.h"
 #include "Pesquisa.h"
+#include "Processo.h"
 #include "Sistema.h"
+#include "Temas.h"
 #include "TeclasDeAcesso.h"
 #include "Transferencia.h"
 #include "Versao.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
 #include <QLayout>
@@ -43,6 +48,9 @@ T *Nomeado(T *objeto, const char *nome)
     objeto->setObjectName(QLatin1String(nome));
     return objeto;
 }
+
+const QString SecaoDasConfiguracoes = QStringLiteral("Configuracoes");
+const QString ChaveDoEstilo = QStringLiteral("Estilo");
 
 void AplicarTeclasDeAcesso(const QList<QAction *> &acoes)
 {
@@ -110,6 +118,8 @@ void TForm1::MontarJanela()
     lst1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Uniform rows let the view lay out a million results without measuring each.
     lst1->setUniformItemSizes(true);
+    // Rows keep their height whatever theme is active.
+    lst1->setStyleSheet(QStringLiteral("QListView::item { height: 15px; }"));
     m_resultados = new QStringListModel(this);
     lst1->setModel(m_resultados);
     pb1 = Nomeado(new QProgressBar(cliente), "pb1");
@@ -129,6 +139,7 @@ void TForm1::MontarJanela()
     setTabOrder(lst1, btn2);
     edt1->setFocus();
 
+    nthtpclnt1 = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
     tmr1 = Nomeado(new QTimer(this), "tmr1");
     tmr1->setInterval(500);
 
@@ -137,6 +148,7 @@ void TForm1::MontarJanela()
     connect(AtualizarBD1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarBD1Click); });
     connect(ArquivosEncontrado1, &QAction::triggered, this, [this] { Tratado(&TForm1::ArquivosEncontrado1Click); });
     connect(VersoAtual2, &QAction::triggered, this, [this] { Tratado(&TForm1::VersoAtual2Click); });
+    connect(AtualizarVerso1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarVerso1Click); });
     connect(btn1, &QPushButton::clicked, this, [this] { Tratado(&TForm1::btn1Click); });
     connect(btn2, &QPushButton::clicked, this, [this] { Tratado(&TForm1::btn2Click); });
 }
@@ -163,6 +175,58 @@ void TForm1::FormCreate()
     if (!GuardaDeInstanciaUnica())
         return;
     VerificarVersao();
+}
+
+QString TForm1::CaminhoDasConfiguracoes() const
+{
+    return PastaDoExecutavel(m_configuracao.caminhoExecutavel) + QStringLiteral("Tavolune.ini");
+}
+
+void TForm1::RestaurarEstilo()
+{
+    const QString estilo = LerIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo);
+    if (!estilo.isEmpty())
+        TrySetStyle(estilo, &m_dialogs);
+}
+
+void TForm1::MontarMenuDeEstilos()
+{
+    const QStringList nomes = StyleNames();
+    QStringList legendas;
+    for (const QString &nome : nomes)
+        legendas.append(u'&' + nome);
+    // Items that share a first letter get distinct access keys from the menu.
+    legendas = ComTeclasDeAcesso(legendas);
+    for (qsizetype i = 0; i < nomes.size(); ++i) {
+        auto *item = new QAction(legendas[i], this);
+        item->setToolTip(nomes[i]);
+        item->setCheckable(true);
+        item->setChecked(nomes[i] == ActiveStyle());
+        connect(item, &QAction::triggered, this,
+                [this, item] { ExecutarTratado(m_dialogs, [this, item] { TemaClick(item); }); });
+        Temas1->addAction(item);
+    }
+}
+
+void TForm1::TemaClick(QAction *item)
+{
+    TrySetStyle(item->toolTip(), &m_dialogs);
+    for (QAction *outro : Temas1->actions())
+        outro->setChecked(false);
+    item->setChecked(true);
+}
+
+void TForm1::closeEvent(QCloseEvent *evento)
+{
+    // A settings file that cannot be written is reported, and the window
+    // closes all the same: a program that cannot be closed is worse.
+    Tratado(&TForm1::FormClose);
+    QMainWindow::closeEvent(evento);
+}
+
+void TForm1::FormClose()
+{
+    GravarIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo, ActiveStyle());
 }
 
 bool TForm1::GuardaDeInstanciaUnica()
@@ -356,4 +420,29 @@ void TForm1::VerificarVersao()
     } catch (const ErroPlataforma &erro) {
         m_dialogs.Informar(QStringLiteral("\u26A0 Erro ao verificar versão: ") + erro.Mensagem());
     }
+}
+
+void TForm1::AtualizarVerso1Click()
+{
+    try {
+        const QString pasta = PastaDoExecutavel(m_configuracao.caminhoExecutavel);
+        // Built before anything is fetched: a name the script cannot hold stops the update here.
+        const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(m_configuracao.caminhoExecutavel));
+        const QByteArray chave = ChavePublicaDeAtualizacao(m_configuracao.chavePublicaAtualizacao);
+        BaixarAtualizacao(*nthtpclnt1, QUrl(m_configuracao.EnderecoDoExecutavelNovo()),
+                          QUrl(m_configuracao.EnderecoDaAssinatura()),
+                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
+        GravarArquivo(script.caminho, script.conteudo);
+        ExecutarComando(script.linhaDeComando);
+        SolicitarFimDaAplicacao();
+    } catch (const ErroPlataforma &erro) {
+        m_dialogs.Informar(QStringLiteral("\u26A0 Erro ao baixar atualização: ") + erro.Mensagem());
+    }
+}
+
+void TForm1::ExecutarComando(const QString &linhaDeComando)
+{
+    const QString pasta = QDir::toNativeSeparators(PastaDoExecutavel(m_configuracao.caminhoExecutavel));
+    if (!IniciarProcessoOculto(linhaDeComando.toStdU16String(), pasta.toStdU16String()))
+        m_dialogs.Informar(QStringLiteral("Erro ao iniciar o processo."));
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ClienteHttp;
 class Dialogs;
 class QAction;
 class QLineEdit;
@@ -48,6 +49,7 @@ public:
     QAction *VersoAtual2;
     QAction *AtualizarVerso1;
     QAction *About1;
+    std::unique_ptr<ClienteHttp> nthtpclnt1; // the self-update's client, for the window's lifetime
     QProgressBar *pb1;
     QListView *lst1;
     QPushButton *btn1;
@@ -68,17 +70,24 @@ public:
     void VersoAtual2Click();
     void ReceberDadosDownload(qint64 esperado, qint64 lidos);
     void VerificarVersao();
+    void AtualizarVerso1Click();
+    void ExecutarComando(const QString &linhaDeComando);
+    void TemaClick(QAction *item);
+    void FormClose();
+
+    // The settings file beside the executable.
+    QString CaminhoDasConfiguracoes() const;
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void MontarJanela();
     void Tratado(void (TForm1::*tratador)());
     bool GuardaDeInstanciaUnica();
-    // The visual styles are not offered yet: nothing to restore or list.
-    void RestaurarEstilo() {}
-    void MontarMenuDeEstilos() {}
+    void RestaurarEstilo();
+    void MontarMenuDeEstilos();
 
     Dialogs &m_dialogs;
     const Configuracao m_configuracao;

@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QMessageBox>
 
-int main(int argc, char *argv[])
+int main(int, char *argv[])
 {
-    QApplication aplicacao(argc, argv);
+    // The program reads no command line: Qt's own options (-style,
+    // -stylesheet, -reverse, -platform ...) must not reach the application.
+    static int argumentos = 1;
+    static char *somenteONome[] = {argv[0], nullptr};
+    QApplication aplicacao(argumentos, somenteONome);
     try {
         const Configuracao configuracao = CarregarConfiguracao();
         const std::unique_ptr<Dialogs> dialogs =

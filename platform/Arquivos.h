@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // True for a file; a folder of that name does not count.
@@ -7,3 +8,7 @@ bool ArquivoExiste(const QString &caminho);
 
 // Creates the folder with every missing parent; false when it cannot.
 bool CriarPasta(const QString &caminho);
+
+// Writes the bytes as the whole new content of the file, replacing any file
+// of that name only once all of them are stored. ErroPlataforma when it cannot.
+void GravarArquivo(const QString &caminho, const QByteArray &dados);

@@ -14,6 +14,8 @@ Configuracao CarregarConfiguracao()
     if (!c.servidor.endsWith(u'/'))
         c.servidor += u'/';
     c.arquivoCa = ambiente.value(QStringLiteral("TAVOLUNE_CA_FILE"));
+    c.chavePublicaAtualizacao = ambiente.value(QStringLiteral("TAVOLUNE_UPDATE_PUBLIC_KEY"),
+                                               QStringLiteral(TAVOLUNE_UPDATE_PUBLIC_KEY));
     c.caminhoExecutavel = CaminhoDoExecutavel();
     return c;
 }

@@ -16,8 +16,13 @@ struct Configuracao
     int tempoLimiteMs = 60000;
     // The program's own file: its folder receives downloads and settings.
     QString caminhoExecutavel;
+    // Ed25519 public key (64 hex digits) that published executables must be signed with.
+    QString chavePublicaAtualizacao;
 
     QString EnderecoVersao() const { return servidor + QStringLiteral("versao.json"); }
+    QString EnderecoDoExecutavelNovo() const { return servidor + QStringLiteral("down/Tavolune.exe"); }
+    // Its detached signature: 64 raw bytes.
+    QString EnderecoDaAssinatura() const { return EnderecoDoExecutavelNovo() + QStringLiteral(".sig"); }
 };
 
 // Ceilings on answers held in memory; past one a request fails.
@@ -27,6 +32,6 @@ inline constexpr qsizetype LimiteDaPaginaDoServidor = 4 * 1024 * 1024;
 
 inline constexpr auto PrefixoDownloadPadrao = "https://drive.google.com/uc?export=download&id=";
 
-// The built-in values, overridden by TAVOLUNE_DOWNLOAD_PREFIX, TAVOLUNE_SERVER
-// and TAVOLUNE_CA_FILE when they are set.
+// The built-in values, overridden by TAVOLUNE_DOWNLOAD_PREFIX, TAVOLUNE_SERVER,
+// TAVOLUNE_CA_FILE and TAVOLUNE_UPDATE_PUBLIC_KEY when they are set.
 Configuracao CarregarConfiguracao();

@@ -44,6 +44,13 @@ public:
         caixa.exec();
     }
 
+    void MostrarErroComFechar(const QString &texto) override
+    {
+        QMessageBox caixa(QMessageBox::Critical, m_titulo, ParaExibir(texto));
+        caixa.setDefaultButton(caixa.addButton(QStringLiteral("&Close"), QMessageBox::RejectRole));
+        caixa.exec();
+    }
+
 private:
     QString m_titulo;
 };

@@ -19,6 +19,8 @@ public:
     virtual Resposta Confirmar(const QString &texto) = 0;
     // The default error box: stop sign, OK, the application title.
     virtual void MostrarErro(const QString &texto) = 0;
+    // An error whose one button is Close ("&Close"), captioned with the application title.
+    virtual void MostrarErroComFechar(const QString &texto) = 0;
 };
 
 std::unique_ptr<Dialogs> CriarDialogsDaTela(const QString &tituloAplicacao);

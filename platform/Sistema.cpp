@@ -12,3 +12,10 @@ void ProcessarEventosPendentes()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+void SolicitarFimDaAplicacao()
+{
+    // Not quit(): that closes every window first, and closing the main
+    // window stores its settings.
+    QCoreApplication::exit(0);
+}

@@ -1,5 +1,6 @@
 #include "DialogsGravados.h"
 #include "PrincipalDeTeste.h"
+#include "Temas.h"
 #include "UForme.h"
 
 #include <QProcess>
@@ -45,12 +46,22 @@ private slots:
         // warning, the end, and no request to the maker's server.
         HostHttps host;
         QTemporaryDir pasta;
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(host, pasta.path()));
-        QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
-        QVERIFY(janela.FimSolicitado());
-        QTest::qWait(200);
-        QVERIFY(host.Pedidos().isEmpty());
+        // The refused start still applies the stored look, but never stores one.
+        const QByteArray configuracoes = "[Configuracoes]\r\nEstilo=carbon\r\n[Outra]\r\nX=1\r\n";
+        QFile ini(pasta.filePath(u"Tavolune.ini"_s));
+        QVERIFY(ini.open(QIODevice::WriteOnly) && ini.write(configuracoes) == configuracoes.size());
+        ini.close();
+        {
+            DialogsGravados dialogs;
+            TForm1 janela(dialogs, ConfiguracaoDeTeste(host, pasta.path()));
+            QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
+            QVERIFY(janela.FimSolicitado());
+            QCOMPARE(ActiveStyle(), u"Carbon"_s);
+            QTest::qWait(200);
+            QVERIFY(host.Pedidos().isEmpty());
+        }
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), configuracoes);
 
         Encerrar(primeira);
         QProcess depois;

@@ -83,6 +83,36 @@ private slots:
         QVERIFY(simEPadrao);
     }
 
+    void erroComUmBotaoFechar_data()
+    {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("Close") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void erroComUmBotaoFechar()
+    {
+        QFETCH(bool, esc);
+        QString titulo, texto;
+        QStringList botoes;
+        QMessageBox::Icon icone = QMessageBox::NoIcon;
+        QuandoAbrir([&](QMessageBox &caixa) {
+            titulo = caixa.windowTitle();
+            texto = caixa.text();
+            icone = caixa.icon();
+            for (QAbstractButton *b : caixa.buttons())
+                botoes.append(b->text());
+            if (esc)
+                QTest::keyClick(&caixa, Qt::Key_Escape);
+            else
+                Botao(caixa, u"&Close"_s)->click();
+        });
+        m_dialogs->MostrarErroComFechar(u"Style 'Nope' not found"_s);
+        QCOMPARE(titulo, u"Tavolune"_s);
+        QCOMPARE(texto, u"Style 'Nope' not found"_s);
+        QCOMPARE(icone, QMessageBox::Critical);
+        QCOMPARE(botoes, QStringList{u"&Close"_s});
+    }
+
     void erroComPontoFinal_data()
     {
         QTest::addColumn<QString>("mensagem");

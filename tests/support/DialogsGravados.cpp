@@ -25,6 +25,11 @@ void DialogsGravados::MostrarErro(const QString &texto)
     Mostrar(*this, Tipo::Erro, texto);
 }
 
+void DialogsGravados::MostrarErroComFechar(const QString &texto)
+{
+    Mostrar(*this, Tipo::ErroComFechar, texto);
+}
+
 QStringList DialogsGravados::Textos() const
 {
     QStringList textos;

@@ -12,7 +12,7 @@
 class DialogsGravados final : public Dialogs
 {
 public:
-    enum class Tipo { Informacao, Confirmacao, Erro };
+    enum class Tipo { Informacao, Confirmacao, Erro, ErroComFechar };
     struct Caixa
     {
         Tipo tipo;
@@ -22,6 +22,7 @@ public:
     void Informar(const QString &texto) override;
     Resposta Confirmar(const QString &texto) override;
     void MostrarErro(const QString &texto) override;
+    void MostrarErroComFechar(const QString &texto) override;
 
     QList<Caixa> caixas;
     QList<Resposta> respostas;                          // the next answers, in order

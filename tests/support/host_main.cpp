@@ -1,10 +1,12 @@
 // Serves a sample catalogue and its files (default), or one large generated
-// file at /arquivo (--bench BYTES). Prints "PORTA <n>" and "CA <pem>", then
-// serves until it is ended.
+// file at /arquivo (--bench BYTES). With --atualizacao FOLDER the sample also
+// publishes FOLDER's Tavolune.exe and Tavolune.exe.sig as the new version.
+// Prints "PORTA <n>" and "CA <pem>", then serves until it is ended.
 #include "HostHttps.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -109,6 +111,16 @@ int main(int argc, char *argv[])
         host.Definir("/arquivo", rota);
     } else {
         DefinirAmostra(host);
+    }
+    if (argumentos.size() >= 3 && argumentos[1] == u"--atualizacao") {
+        for (const char *nome : {"Tavolune.exe", "Tavolune.exe.sig"}) {
+            QFile arquivo(argumentos[2] + u'/' + QLatin1String(nome));
+            if (!arquivo.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(arquivo.fileName()), qPrintable(arquivo.errorString()));
+                return 1;
+            }
+            host.Definir("/tavolune/down/" + QByteArray(nome), Arquivo(nome, arquivo.readAll()));
+        }
     }
     QTextStream saida(stdout);
     saida << "PORTA " << host.Porta() << '\n' << "CA " << HostHttps::ArquivoCa() << '\n';

@@ -1,0 +1,6 @@
+#include "EstiloDoSistema.h"
+
+QString EstiloDoSistema()
+{
+    return QStringLiteral("windowsvista");
+}

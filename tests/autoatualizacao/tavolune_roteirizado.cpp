@@ -1,0 +1,40 @@
+// The program's main window with boxes that answer themselves, started as a
+// process by the self-update tests: a real process is needed, since the
+// update ends it and replaces its file. Every box's text goes to standard
+// output; confirmations are answered No. Once the message loop runs, the
+// item "Atualizar Versão " is clicked if the start-up check enabled it.
+// Exit codes: 0 the program ended through the update, 2 the update left it
+// running, 3 another instance held the lock, 4 no notice enabled the item.
+#include "Configuracao.h"
+#include "DialogsGravados.h"
+#include "UForme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication aplicacao(argc, argv);
+    DialogsGravados dialogs;
+    dialogs.aoMostrar = [](const DialogsGravados::Caixa &caixa) {
+        std::printf("[caixa] %s\n", caixa.texto.toUtf8().constData());
+        std::fflush(stdout);
+    };
+    TForm1 Form1(dialogs, CarregarConfiguracao());
+    if (Form1.FimSolicitado())
+        return 3;
+    Form1.show();
+    QTimer::singleShot(0, &Form1, [&Form1] {
+        if (!Form1.AtualizarVerso1->isEnabled()) {
+            QCoreApplication::exit(4);
+            return;
+        }
+        Form1.AtualizarVerso1->trigger();
+        // Runs only when the update did not end the message loop.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
+    });
+    return aplicacao.exec();
+}

@@ -1,0 +1,583 @@
+#include "AutoAtualizacao.h"
+#include "DialogsGravados.h"
+#include "Erro.h"
+#include "PrincipalDeTeste.h"
+#include "Processo.h"
+#include "UForme.h"
+#include "Versao.h"
+#include "VersaoArquivo.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <csignal>
+#include <sodium.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Prefixo = u"\u26A0 Erro ao baixar atualização: "_s;
+const QString VersaoNova = u"9.8.7.6"_s;
+
+void Gravar(const QString &caminho, const QByteArray &dados)
+{
+    QFile arquivo(caminho);
+    QVERIFY2(arquivo.open(QIODevice::WriteOnly), qPrintable(caminho));
+    QCOMPARE(arquivo.write(dados), dados.size());
+}
+
+QByteArray Ler(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(não existe)");
+}
+
+struct ParDeChaves
+{
+    QByteArray publica = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
+    QByteArray secreta = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
+
+    ParDeChaves()
+    {
+        crypto_sign_keypair(reinterpret_cast<unsigned char *>(publica.data()), reinterpret_cast<unsigned char *>(secreta.data()));
+    }
+
+    QByteArray Assinar(const QByteArray &dados) const
+    {
+        QByteArray assinatura(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char *>(assinatura.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(dados.constData()), quint64(dados.size()),
+                             reinterpret_cast<const unsigned char *>(secreta.constData()));
+        return assinatura;
+    }
+};
+
+QByteArray EsperadoCmd(const QByteArray &nome)
+{
+    const QByteArray n = '"' + nome + '"';
+    return "@echo off\r\ntimeout /t 2 >nul\r\ntaskkill /f /im " + n + "\r\ndel " + n + "\r\nrename novo.upd " + n
+        + "\r\nstart \"\" " + n + "\r\ndel atualizar.cmd\r\n";
+}
+
+QByteArray EsperadoSh(const QByteArray &nome, qint64 id)
+{
+    return "#!/bin/sh\nsleep 2\nkill -9 " + QByteArray::number(id) + " 2>/dev/null\nrm -f " + nome + "\nmv -f novo.upd "
+        + nome + " && chmod +x " + nome + "\n" + nome + " &\nrm -f atualizar.sh\n";
+}
+
+// Clicks the item from a running message loop, as a user does. True when
+// the program goes on; false when it asked for its end.
+bool ClicarEContinuar(QAction *item)
+{
+    QEventLoop laco;
+    QTimer::singleShot(0, &laco, [&] {
+        item->trigger();
+        QTimer::singleShot(0, &laco, [&] { laco.exit(1); });
+    });
+    return laco.exec() == 1;
+}
+
+// Ids of the processes running the file at this path.
+QList<qint64> ProcessosDe(const QString &caminho)
+{
+    const QString alvo = QFileInfo(caminho).canonicalFilePath();
+    QList<qint64> ids;
+    QDirIterator processos(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processos.hasNext()) {
+        const QString pasta = processos.next();
+        bool numero = false;
+        const qint64 id = processos.fileName().toLongLong(&numero);
+        if (numero && !alvo.isEmpty() && QFile::symLinkTarget(pasta + u"/exe"_s) == alvo)
+            ids.append(id);
+    }
+    return ids;
+}
+
+// The executable as the build made it, with another version in its block
+// (and in the copy that the debugging information may keep of it).
+QByteArray ComVersao(QByteArray executavel, std::uint32_t ms, std::uint32_t ls)
+{
+    const QStringList partes = QStringLiteral(TAVOLUNE_VERSAO).split(u'.');
+    const QByteArray atual = BytesDoBlocoDeVersao((partes[0].toUInt() << 16) | partes[1].toUInt(),
+                                                  (partes[2].toUInt() << 16) | partes[3].toUInt());
+    if (!executavel.contains(atual))
+        return {};
+    return executavel.replace(atual, BytesDoBlocoDeVersao(ms, ls));
+}
+
+} // namespace
+
+class TesteAutoAtualizacao : public QObject
+{
+    Q_OBJECT
+
+    HostHttps m_host;
+    ParDeChaves m_chaves;
+    ParDeChaves m_outrasChaves;
+    QByteArray m_publicado; // what the server offers in the in-process tests
+    QByteArray m_assinatura;
+
+    struct Janela
+    {
+        QTemporaryDir raiz;
+        QString pasta;
+        Configuracao configuracao;
+        DialogsGravados dialogs;
+        std::unique_ptr<TForm1> form;
+
+        QString Arquivo(const QString &nome) const { return pasta + u'/' + nome; }
+    };
+
+    // The window of a program in a folder of its own, after a start-up
+    // check that announced a new version.
+    std::unique_ptr<Janela> AbrirJanela(const QString &chavePublica = {})
+    {
+        auto janela = std::make_unique<Janela>();
+        janela->pasta = janela->raiz.filePath(u"programa"_s);
+        QDir().mkpath(janela->pasta);
+        Gravar(janela->Arquivo(u"Tavolune"_s), "programa antigo");
+        janela->configuracao = ConfiguracaoDeTeste(m_host, janela->pasta);
+        janela->configuracao.chavePublicaAtualizacao =
+            chavePublica.isNull() ? QString::fromLatin1(m_chaves.publica.toHex()) : chavePublica;
+        m_host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\":\"9.9.9.9\"}"));
+        janela->form = std::make_unique<TForm1>(janela->dialogs, janela->configuracao);
+        janela->dialogs.caixas.clear();
+        m_host.LimparPedidos();
+        return janela;
+    }
+
+    void Publicar(const QByteArray &executavel, const QByteArray &assinatura, int status = 200, int statusDaAssinatura = 200)
+    {
+        m_host.Definir("/tavolune/down/Tavolune.exe", RotaCom("application/octet-stream", executavel, status));
+        m_host.Definir("/tavolune/down/Tavolune.exe.sig", RotaCom("application/octet-stream", assinatura, statusDaAssinatura));
+    }
+
+    QStringList CaminhosPedidos() const
+    {
+        QStringList caminhos;
+        for (const Pedido &pedido : m_host.Pedidos())
+            caminhos.append(QString::fromLatin1(pedido.alvo));
+        return caminhos;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(sodium_init() >= 0);
+        m_publicado = ConteudoGerado(0, 3 * 1024 * 1024 + 17);
+        m_assinatura = m_chaves.Assinar(m_publicado);
+    }
+
+    void scriptCmdTemSeteLinhas()
+    {
+        QCOMPARE(ScriptCmd(u"Tavolune.exe"_s, 850),
+                 QByteArray("@echo off\r\n"
+                            "timeout /t 2 >nul\r\n"
+                            "taskkill /f /im \"Tavolune.exe\"\r\n"
+                            "del \"Tavolune.exe\"\r\n"
+                            "rename novo.upd \"Tavolune.exe\"\r\n"
+                            "start \"\" \"Tavolune.exe\"\r\n"
+                            "del atualizar.cmd\r\n"));
+    }
+
+    void scriptCmd_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<uint>("pagina");
+        QTest::addColumn<QByteArray>("nomeNoScript"); // empty: the page cannot hold the name
+        QTest::newRow("blanks") << u"Meu Tavolune 2.exe"_s << 850u << QByteArray("Meu Tavolune 2.exe");
+        QTest::newRow("percent doubled") << u"100% pronto.exe"_s << 850u << QByteArray("100%% pronto.exe");
+        QTest::newRow("variable not expanded") << u"%PATH%.exe"_s << 437u << QByteArray("%%PATH%%.exe");
+        QTest::newRow("ampersand and caret") << u"A&B^C.exe"_s << 850u << QByteArray("A&B^C.exe");
+        QTest::newRow("parentheses") << u"Tavolune (x86).exe"_s << 850u << QByteArray("Tavolune (x86).exe");
+        QTest::newRow("accents in 850") << u"Ação.exe"_s << 850u << QByteArray("A\x87\xC6o.exe");
+        QTest::newRow("accents in UTF-8") << u"Ação.exe"_s << 65001u << QByteArray("A\xC3\xA7\xC3\xA3o.exe");
+        QTest::newRow("japanese in 932") << u"ダウンロード.exe"_s << 932u
+                                         << QByteArray("\x83\x5f\x83\x45\x83\x93\x83\x8d\x81\x5b\x83\x68.exe");
+        QTest::newRow("euro in 858") << u"Tavolune€.exe"_s << 858u << QByteArray("Tavolune\xD5.exe");
+        QTest::newRow("euro not in 850") << u"Tavolune€.exe"_s << 850u << QByteArray();
+        QTest::newRow("tilde-a not in 437") << u"Ação.exe"_s << 437u << QByteArray();
+        QTest::newRow("japanese not in 850") << u"ダウンロード.exe"_s << 850u << QByteArray();
+    }
+    void scriptCmd()
+    {
+        QFETCH(QString, nome);
+        QFETCH(uint, pagina);
+        QFETCH(QByteArray, nomeNoScript);
+        if (!nomeNoScript.isEmpty()) {
+            QCOMPARE(ScriptCmd(nome, pagina), EsperadoCmd(nomeNoScript));
+            return;
+        }
+        try {
+            const QByteArray script = ScriptCmd(nome, pagina);
+            QFAIL(qPrintable(u"a script that cannot find its file: "_s + QString::fromLatin1(script.toHex())));
+        } catch (const ErroPlataforma &erro) {
+            QVERIFY2(erro.Mensagem().contains(nome) && erro.Mensagem().contains(QString::number(pagina)),
+                     qPrintable(erro.Mensagem()));
+        }
+    }
+
+    void scriptShTemSeteLinhas()
+    {
+        QCOMPARE(ScriptSh(u"Tavolune"_s, 4321),
+                 QByteArray("#!/bin/sh\n"
+                            "sleep 2\n"
+                            "kill -9 4321 2>/dev/null\n"
+                            "rm -f './Tavolune'\n"
+                            "mv -f novo.upd './Tavolune' && chmod +x './Tavolune'\n"
+                            "'./Tavolune' &\n"
+                            "rm -f atualizar.sh\n"));
+    }
+
+    void scriptSh_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("nomeNoScript");
+        QTest::newRow("blanks") << u"Meu Tavolune"_s << QByteArray("'./Meu Tavolune'");
+        QTest::newRow("single quote") << u"O'Brien"_s << QByteArray("'./O'\\''Brien'");
+        QTest::newRow("dollar, backquote, double quote") << u"$HOME `id` \"x\""_s << QByteArray("'./$HOME `id` \"x\"'");
+        QTest::newRow("leading hyphen") << u"-rf"_s << QByteArray("'./-rf'");
+        QTest::newRow("accents as UTF-8") << u"Ação"_s << QByteArray("'./A\xC3\xA7\xC3\xA3o'");
+    }
+    void scriptSh()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, nomeNoScript);
+        QCOMPARE(ScriptSh(nome, 77), EsperadoSh(nomeNoScript, 77));
+    }
+
+    // The script as the shell runs it: the old process ends, the file is
+    // swapped, the new one starts in its folder, and the script goes.
+    void scriptShTrocaOArquivo()
+    {
+        QTemporaryDir raiz;
+        const QString pasta = raiz.filePath(u"pasta com 'aspas' e $dólar"_s) + u'/';
+        QVERIFY(QDir().mkpath(pasta));
+        const QString nome = u"-x O'Brien $HOME `id` \"a\""_s;
+        Gravar(pasta + nome, "velho");
+        const QByteArray novo = "#!/bin/sh\npwd > iniciado\n";
+        Gravar(pasta + u"novo.upd"_s, novo);
+        QProcess antigo;
+        antigo.start(u"sleep"_s, {u"60"_s});
+        QVERIFY(antigo.waitForStarted());
+        const auto encerrar = qScopeGuard([&] { antigo.kill(); antigo.waitForFinished(); });
+
+        const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, nome);
+        QCOMPARE(script.caminho, pasta + u"atualizar.sh"_s);
+        QCOMPARE(script.conteudo, ScriptSh(nome, QCoreApplication::applicationPid()));
+        // This test's own process must live on: the script ends the stand-in.
+        Gravar(script.caminho, ScriptSh(nome, antigo.processId()));
+        QVERIFY(IniciarProcessoOculto(script.linhaDeComando.toStdU16String(), pasta.toStdU16String()));
+
+        QVERIFY(antigo.waitForFinished(20000));
+        QCOMPARE(antigo.exitStatus(), QProcess::CrashExit);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pasta + u"iniciado"_s) && !QFile::exists(script.caminho), 20000);
+        QCOMPARE(Ler(pasta + nome), novo);
+        QVERIFY(QFileInfo(pasta + nome).isExecutable());
+        QVERIFY(!QFile::exists(pasta + u"novo.upd"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(Ler(pasta + u"iniciado"_s), QFile::encodeName(QDir(pasta).canonicalPath()) + '\n', 5000);
+    }
+
+    void processoQueNaoIniciaEAvisado()
+    {
+        QTemporaryDir raiz;
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, raiz.filePath(u"pasta que não existe"_s)));
+        dialogs.caixas.clear();
+        janela.ExecutarComando(u"true"_s);
+        QCOMPARE(dialogs.Textos(), QStringList{u"Erro ao iniciar o processo."_s});
+    }
+
+    void assinaturaConfere_data()
+    {
+        // RFC 8032, Ed25519 test 2: plain Ed25519, as `openssl pkeyutl -sign -rawin` makes it.
+        const QByteArray chave = QByteArray::fromHex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c");
+        const QByteArray assinatura = QByteArray::fromHex(
+            "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
+            "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00");
+        QByteArray bitTrocado = assinatura;
+        bitTrocado[10] = char(bitTrocado[10] ^ 0x01);
+        QTest::addColumn<QByteArray>("dados");
+        QTest::addColumn<QByteArray>("assinatura");
+        QTest::addColumn<QByteArray>("chave");
+        QTest::addColumn<bool>("confere");
+        QTest::newRow("RFC 8032 vector") << QByteArray("\x72") << assinatura << chave << true;
+        QTest::newRow("other message") << QByteArray("\x73") << assinatura << chave << false;
+        QTest::newRow("message with a byte more") << QByteArray("\x72\x00", 2) << assinatura << chave << false;
+        QTest::newRow("one bit of the signature") << QByteArray("\x72") << bitTrocado << chave << false;
+        QTest::newRow("63-byte signature") << QByteArray("\x72") << assinatura.left(63) << chave << false;
+        QTest::newRow("another key") << QByteArray("\x72") << assinatura << m_outrasChaves.publica << false;
+        QTest::newRow("all-zero key") << QByteArray("\x72") << assinatura << QByteArray(32, '\0') << false;
+        QTest::newRow("key pair of the test") << m_publicado << m_assinatura << m_chaves.publica << true;
+    }
+    void assinaturaConfere()
+    {
+        QFETCH(QByteArray, dados);
+        QFETCH(QByteArray, assinatura);
+        QFETCH(QByteArray, chave);
+        QTEST(AssinaturaConfere(dados, assinatura, chave), "confere");
+    }
+
+    void chavePublica_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QByteArray>("chave"); // empty: refused
+        const QByteArray chave = QByteArray::fromHex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c");
+        QTest::newRow("small letters") << u"3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c"_s << chave;
+        QTest::newRow("capitals") << u"3D4017C3E843895A92B70AA74D1B7EBC9C982CCF2EC4968CC0CD55F12AF4660C"_s << chave;
+        QTest::newRow("63 digits") << u"3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660"_s << QByteArray();
+        QTest::newRow("not hex") << u"3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660g"_s << QByteArray();
+        QTest::newRow("blank inside") << u"3d4017c3e843895a92b70aa74d1b7ebc 9c982ccf2ec4968cc0cd55f12af4660"_s << QByteArray();
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("placeholder") << QString(64, u'0') << QByteArray();
+    }
+    void chavePublica()
+    {
+        QFETCH(QString, hex);
+        QFETCH(QByteArray, chave);
+        try {
+            QCOMPARE(ChavePublicaDeAtualizacao(hex), chave);
+        } catch (const ErroPlataforma &erro) {
+            QVERIFY2(chave.isEmpty(), qPrintable(erro.Mensagem()));
+        }
+    }
+
+    // A download that must not be run: the user is told why, and nothing is
+    // left that a later step could start.
+    void falhasDoDownload_data()
+    {
+        QByteArray umByteTrocado = m_publicado;
+        umByteTrocado[1000000] = char(umByteTrocado[1000000] ^ 0x40);
+        const QString apagado = u"; o arquivo baixado foi apagado"_s;
+        QTest::addColumn<QByteArray>("servido");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("assinatura");
+        QTest::addColumn<int>("statusDaAssinatura");
+        QTest::addColumn<QString>("motivo");
+        QTest::addColumn<bool>("novoFica"); // "novo.upd" keeps the answer's body
+        QTest::newRow("one byte changed") << umByteTrocado << 200 << m_assinatura << 200
+                                          << u"a assinatura não confere com o arquivo baixado, que foi apagado"_s << false;
+        QTest::newRow("another key") << m_publicado << 200 << m_outrasChaves.Assinar(m_publicado) << 200
+                                     << u"a assinatura não confere com o arquivo baixado, que foi apagado"_s << false;
+        QTest::newRow("63-byte signature") << m_publicado << 200 << m_assinatura.left(63) << 200
+                                           << u"a assinatura da nova versão tem 63 bytes em vez de 64"_s + apagado << false;
+        QTest::newRow("65-byte signature") << m_publicado << 200 << m_assinatura + 'x' << 200
+                                           << u"a assinatura da nova versão tem 65 bytes em vez de 64"_s + apagado << false;
+        QTest::newRow("empty file") << QByteArray() << 200 << m_assinatura << 200
+                                    << u"o arquivo baixado está vazio; ele foi apagado"_s << false;
+        QTest::newRow("signature 404") << m_publicado << 200 << QByteArray("<html>404</html>") << 404
+                                       << u"o servidor não tem a assinatura da nova versão (código HTTP 404)"_s + apagado
+                                       << false;
+        QTest::newRow("executable 404") << QByteArray("<html>não encontrado</html>") << 404 << m_assinatura << 200
+                                        << u"o servidor respondeu ao download com o código HTTP 404"_s << true;
+        QTest::newRow("executable 503") << QByteArray("manutenção") << 503 << m_assinatura << 200
+                                        << u"o servidor respondeu ao download com o código HTTP 503"_s << true;
+    }
+    void falhasDoDownload()
+    {
+        QFETCH(QByteArray, servido);
+        QFETCH(int, status);
+        QFETCH(QByteArray, assinatura);
+        QFETCH(int, statusDaAssinatura);
+        QFETCH(QString, motivo);
+        QFETCH(bool, novoFica);
+        const auto janela = AbrirJanela();
+        Publicar(servido, assinatura, status, statusDaAssinatura);
+
+        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
+        QCOMPARE(janela->dialogs.Textos(), QStringList{Prefixo + motivo});
+        QCOMPARE(QFile::exists(janela->Arquivo(u"novo.upd"_s)), novoFica);
+        if (novoFica)
+            QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), servido);
+        QVERIFY(!QFile::exists(janela->Arquivo(u"atualizar.sh"_s)));
+        QCOMPARE(Ler(janela->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
+        QStringList esperados{u"/tavolune/down/Tavolune.exe"_s};
+        if (status == 200)
+            esperados.append(u"/tavolune/down/Tavolune.exe.sig"_s);
+        QCOMPARE(CaminhosPedidos(), esperados);
+        QVERIFY(janela->form->AtualizarVerso1->isEnabled()); // the user can try again
+    }
+
+    // Stopped before the download: nothing is fetched or written.
+    void chaveRecusada_data()
+    {
+        QTest::addColumn<QString>("chave");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("placeholder") << QString(64, u'0')
+                                     << u"esta cópia do programa foi compilada sem a chave pública das atualizações, "
+                                        u"por isso não pode conferir nenhuma"_s;
+        QTest::newRow("malformed") << u"abc"_s
+                                   << u"a chave pública das atualizações (TAVOLUNE_UPDATE_PUBLIC_KEY) não tem 64 dígitos "
+                                      u"hexadecimais"_s;
+    }
+    void chaveRecusada()
+    {
+        QFETCH(QString, chave);
+        QFETCH(QString, motivo);
+        const auto janela = AbrirJanela(chave);
+        Publicar(m_publicado, m_assinatura);
+
+        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
+        QCOMPARE(janela->dialogs.Textos(), QStringList{Prefixo + motivo});
+        QCOMPARE(CaminhosPedidos(), QStringList());
+        QVERIFY(!QFile::exists(janela->Arquivo(u"novo.upd"_s)));
+    }
+
+    void pastaSemEscrita_data()
+    {
+        QTest::addColumn<bool>("pastaExiste");
+        QTest::newRow("folder gone") << false;
+        QTest::newRow("novo.upd is a folder") << true;
+    }
+    void pastaSemEscrita()
+    {
+        QFETCH(bool, pastaExiste);
+        const auto janela = AbrirJanela();
+        Publicar(m_publicado, m_assinatura);
+        if (pastaExiste)
+            QVERIFY(QDir().mkpath(janela->Arquivo(u"novo.upd"_s)));
+        else
+            QVERIFY(QDir(janela->pasta).removeRecursively());
+
+        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
+        QCOMPARE(janela->dialogs.Textos().size(), 1);
+        QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível criar o arquivo "_s
+                                                              + janela->Arquivo(u"novo.upd"_s) + u": "_s),
+                 qPrintable(janela->dialogs.Textos().first()));
+        QCOMPARE(CaminhosPedidos(), QStringList());
+        QVERIFY(!QFile::exists(janela->Arquivo(u"atualizar.sh"_s)));
+    }
+
+    void scriptNaoGravado()
+    {
+        const auto janela = AbrirJanela();
+        Publicar(m_publicado, m_assinatura);
+        QVERIFY(QDir().mkpath(janela->Arquivo(u"atualizar.sh"_s)));
+
+        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
+        QCOMPARE(janela->dialogs.Textos().size(), 1);
+        QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível gravar o arquivo "_s
+                                                              + janela->Arquivo(u"atualizar.sh"_s) + u": "_s),
+                 qPrintable(janela->dialogs.Textos().first()));
+        QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), m_publicado); // complete and checked
+        QVERIFY(QFileInfo(janela->Arquivo(u"atualizar.sh"_s)).isDir());
+        QCOMPARE(Ler(janela->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
+    }
+
+    void conexaoCortada()
+    {
+        const auto janela = AbrirJanela();
+        Rota cortada = RotaCom("application/octet-stream", m_publicado);
+        cortada.cortarEm = 100000;
+        m_host.Definir("/tavolune/down/Tavolune.exe", cortada);
+
+        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
+        QCOMPARE(janela->dialogs.Textos().size(), 1);
+        QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo), qPrintable(janela->dialogs.Textos().first()));
+        QVERIFY(janela->dialogs.Textos().first().size() > Prefixo.size());
+        const QByteArray chegou = Ler(janela->Arquivo(u"novo.upd"_s));
+        QVERIFY(chegou.size() <= 100000 && m_publicado.startsWith(chegou)); // what had arrived
+        QCOMPARE(CaminhosPedidos(), QStringList{u"/tavolune/down/Tavolune.exe"_s});
+        QVERIFY(!QFile::exists(janela->Arquivo(u"atualizar.sh"_s)));
+    }
+
+    void segundaTentativaRefazTudo()
+    {
+        const auto janela = AbrirJanela();
+        Publicar("uma resposta de erro bem longa", m_assinatura, 500);
+        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
+        Publicar("curta", m_assinatura, 502);
+        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
+        QCOMPARE(janela->dialogs.Textos(),
+                 (QStringList{Prefixo + u"o servidor respondeu ao download com o código HTTP 500"_s,
+                              Prefixo + u"o servidor respondeu ao download com o código HTTP 502"_s}));
+        QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), QByteArray("curta")); // created anew, not written over
+        QCOMPARE(CaminhosPedidos(), QStringList(2, u"/tavolune/down/Tavolune.exe"_s));
+        for (const Pedido &pedido : m_host.Pedidos())
+            QCOMPARE(pedido.Cabecalho("user-agent"), QByteArray("Embarcadero URI Client/1.0"));
+    }
+
+    // The whole update as a user sees it: a program with the build's version
+    // is started, announces the new one, is clicked, ends, and a few seconds
+    // later the signed build with the new version runs under the old name.
+    void substituiOProgramaEmExecucao_data()
+    {
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("outraPastaAtual");
+        QTest::newRow("plain") << u"programa"_s << u"Tavolune"_s << false;
+        QTest::newRow("blanks") << u"pasta com espaços"_s << u"Meu Tavolune"_s << false;
+        QTest::newRow("started from another folder") << u"programa"_s << u"Tavolune"_s << true;
+    }
+    void substituiOProgramaEmExecucao()
+    {
+        QFETCH(QString, pasta);
+        QFETCH(QString, nome);
+        QFETCH(bool, outraPastaAtual);
+        QTemporaryDir raiz;
+        const QString dir = raiz.filePath(pasta) + u'/';
+        const QString programa = dir + nome;
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_ROTEIRIZADO), programa));
+        QCOMPARE(ObterVersaoAtual(programa), QStringLiteral(TAVOLUNE_VERSAO));
+        const auto encerrar = qScopeGuard([&] {
+            // Also after a failure: a script that runs starts the program, which must not outlive the test.
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir + u"atualizar.sh"_s), 10000);
+            for (const qint64 id : ProcessosDe(programa))
+                ::kill(pid_t(id), SIGKILL);
+            QTRY_VERIFY(ProcessosDe(programa).isEmpty());
+        });
+
+        // Signed the way the maker does it, with the commands the README gives.
+        const QString assinar = raiz.filePath(u"assinar"_s);
+        QVERIFY(QDir().mkpath(assinar));
+        const QByteArray versaoB = ComVersao(Ler(QStringLiteral(TAVOLUNE_EXECUTAVEL)), 0x00090008, 0x00070006);
+        QVERIFY(!versaoB.isEmpty());
+        Gravar(assinar + u"/Tavolune.exe"_s, versaoB);
+        QProcess openssl;
+        openssl.setWorkingDirectory(assinar);
+        openssl.start(u"/bin/sh"_s, {u"-c"_s, uR"(set -e
+openssl genpkey -algorithm ed25519 -out tavolune-atualizacao.pem
+openssl pkey -in tavolune-atualizacao.pem -pubout -outform DER | tail -c 32 | od -An -v -tx1 | tr -d ' \n' > chave-publica.txt
+openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -out Tavolune.exe.sig)"_s});
+        QVERIFY(openssl.waitForFinished(30000));
+        QVERIFY2(openssl.exitCode() == 0, openssl.readAllStandardError().constData());
+        m_host.LimparPedidos();
+        m_host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\":\"" + VersaoNova.toLatin1() + "\"}"));
+        Publicar(versaoB, Ler(assinar + u"/Tavolune.exe.sig"_s));
+
+        QTemporaryDir trava;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(u"TAVOLUNE_SERVER"_s, m_host.Url(u"/tavolune/"_s));
+        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
+        ambiente.insert(u"TAVOLUNE_UPDATE_PUBLIC_KEY"_s, QString::fromLatin1(Ler(assinar + u"/chave-publica.txt"_s)));
+        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        ambiente.insert(u"XDG_RUNTIME_DIR"_s, trava.path());
+        QProcess processo;
+        processo.setProcessEnvironment(ambiente);
+        processo.setWorkingDirectory(outraPastaAtual ? raiz.path() : dir);
+        processo.setProcessChannelMode(QProcess::MergedChannels);
+        processo.start(programa, {});
+        QVERIFY(processo.waitForFinished(60000));
+        const QString saida = QString::fromUtf8(processo.readAll());
+        QVERIFY2(processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0, qPrintable(saida));
+        QVERIFY2(saida.contains(u"Versão disponível: "_s + VersaoNova), qPrintable(saida));
+        QVERIFY2(!saida.contains(Prefixo) && !saida.contains(u"Erro ao iniciar o processo."_s), qPrintable(saida));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir + u"atualizar.sh"_s) && ProcessosDe(programa).size() == 1, 30000);
+        QCOMPARE(ObterVersaoAtual(programa), VersaoNova);
+        QCOMPARE(Ler(programa), versaoB);
+        QVERIFY(!QFile::exists(dir + u"novo.upd"_s));
+        // The new version makes its own start-up check.
+        QTRY_COMPARE_WITH_TIMEOUT(CaminhosPedidos().count(u"/tavolune/versao.json"_s), 2, 20000);
+        // Ended through the quit request: the window's close handling, which stores the theme, did not run.
+        QVERIFY(!QFile::exists(dir + u"Tavolune.ini"_s));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{nome});
+    }
+};
+
+TAVOLUNE_TEST_MAIN(TesteAutoAtualizacao)
+#include "tst_autoatualizacao.moc"

@@ -1,0 +1,582 @@
+#include "ArquivoIni.h"
+#include "DialogsGravados.h"
+#include "Erro.h"
+#include "PrincipalDeTeste.h"
+#include "Sistema.h"
+#include "TeclasDeAcesso.h"
+#include "Temas.h"
+#include "UForme.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QMetaEnum>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList NomesNaOrdem = {
+    u"Windows"_s, u"Amakrits"_s, u"Aqua Light Slate"_s, u"Auric"_s, u"Tablet Dark"_s, u"Cobalt XEMedia"_s,
+    u"Onyx Blue"_s, u"Aqua Graphite"_s, u"Carbon"_s, u"Charcoal Dark Slate"_s, u"Glow"_s, u"Windows10 Dark"_s,
+    u"Luna"_s, u"Glossy"_s, u"Windows10 SlateGray"_s, u"Silver"_s,
+};
+
+QByteArray Ler(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(não abriu)");
+}
+
+void Gravar(const QString &caminho, const QByteArray &conteudo)
+{
+    QFile arquivo(caminho);
+    QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(conteudo);
+}
+
+QStringList Marcados(const TForm1 &janela)
+{
+    QStringList nomes;
+    for (const QAction *item : janela.Temas1->actions()) {
+        if (item->isChecked())
+            nomes.append(item->toolTip());
+    }
+    return nomes;
+}
+
+QAction *Item(const TForm1 &janela, const QString &nome)
+{
+    for (QAction *item : janela.Temas1->actions()) {
+        if (item->toolTip() == nome)
+            return item;
+    }
+    return nullptr;
+}
+
+double Luminancia(const QColor &cor)
+{
+    const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(cor.redF()) + 0.7152 * canal(cor.greenF()) + 0.0722 * canal(cor.blueF());
+}
+
+double Contraste(const QColor &a, const QColor &b)
+{
+    const double la = Luminancia(a);
+    const double lb = Luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+class TesteTemas : public QObject
+{
+    Q_OBJECT
+
+    HostHttps m_host;
+    QString m_estiloInicial;
+    QPalette m_paletaInicial;
+
+    QString Ini(const QTemporaryDir &pasta) const { return pasta.filePath(u"Tavolune.ini"_s); }
+
+    // Every box of the style restore, in order.
+    static QStringList ErrosDeEstilo(const DialogsGravados &dialogs)
+    {
+        return dialogs.Textos(DialogsGravados::Tipo::ErroComFechar);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_estiloInicial = QApplication::style()->name();
+        m_paletaInicial = QApplication::palette();
+        // Closing a test's window must not end the test program.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init() { QVERIFY(TrySetStyle(u"Windows"_s, nullptr)); }
+
+    void lerValor_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("valor");
+        QTest::newRow("empty file") << QByteArray() << QString();
+        QTest::newRow("plain") << QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n") << u"Carbon"_s;
+        QTest::newRow("section and key in other case") << QByteArray("[CONFIGURACOES]\nestilo=Luna\n") << u"Luna"_s;
+        QTest::newRow("blanks around") << QByteArray("  [ Configuracoes ]  \n  Estilo  =  Aqua Light Slate  \n")
+                                       << u"Aqua Light Slate"_s;
+        QTest::newRow("byte order mark, no final line break") << QByteArray("\xEF\xBB\xBF[Configuracoes]\rEstilo=Glow")
+                                                              << u"Glow"_s;
+        QTest::newRow("the key in another section") << QByteArray("[Outra]\nEstilo=Carbon\n[Configuracoes]\nX=1\n")
+                                                    << QString();
+        QTest::newRow("missing section") << QByteArray("[Outra]\nEstilo=Carbon\n") << QString();
+        QTest::newRow("first of two") << QByteArray("[Configuracoes]\nEstilo=Luna\nEstilo=Glow\n") << u"Luna"_s;
+        QTest::newRow("section seen again later")
+            << QByteArray("[Configuracoes]\nA=1\n[Outra]\nEstilo=X\n[Configuracoes]\nEstilo=Y\n") << QString();
+        QTest::newRow("key that only starts alike") << QByteArray("[Configuracoes]\nEstilos=Glow\n") << QString();
+        QTest::newRow("empty value") << QByteArray("[Configuracoes]\nEstilo=\n") << QString();
+        QTest::newRow("UTF-8 value") << QByteArray("[Configuracoes]\nEstilo=Ação\n") << u"Ação"_s;
+    }
+    void lerValor()
+    {
+        QFETCH(QByteArray, conteudo);
+        QTEST(ValorDoIni(conteudo, u"Configuracoes"_s, u"Estilo"_s), "valor");
+    }
+
+    void gravarValor_data()
+    {
+        QTest::addColumn<QByteArray>("antes");
+        QTest::addColumn<QByteArray>("depois");
+        QTest::newRow("empty file") << QByteArray() << QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n");
+        QTest::newRow("value replaced, the rest as it was")
+            << QByteArray("; nota\r\n[Outra]\r\nNome = Ação ç\r\n\r\n[configuracoes]\r\n  estilo = Luna  \r\nX=1\r\n")
+            << QByteArray("; nota\r\n[Outra]\r\nNome = Ação ç\r\n\r\n[configuracoes]\r\nEstilo=Carbon\r\nX=1\r\n");
+        QTest::newRow("key added after the section's last entry")
+            << QByteArray("[Configuracoes]\nX=1\n\n[Outra]\nY=2\n")
+            << QByteArray("[Configuracoes]\nX=1\nEstilo=Carbon\n\n[Outra]\nY=2\n");
+        QTest::newRow("key added to a section without a final line break")
+            << QByteArray("[Configuracoes]\r\nX=1") << QByteArray("[Configuracoes]\r\nX=1\r\nEstilo=Carbon\r\n");
+        QTest::newRow("key added to an empty section")
+            << QByteArray("[Configuracoes]\n[Outra]\n") << QByteArray("[Configuracoes]\nEstilo=Carbon\n[Outra]\n");
+        QTest::newRow("section added, line endings of the file kept")
+            << QByteArray("[Outra]\nY=2") << QByteArray("[Outra]\nY=2\n[Configuracoes]\nEstilo=Carbon\n");
+        QTest::newRow("bytes that are not UTF-8 stay")
+            << QByteArray("[Outra]\r\nNome=Acentua\xe7\xe3o\r\n")
+            << QByteArray("[Outra]\r\nNome=Acentua\xe7\xe3o\r\n[Configuracoes]\r\nEstilo=Carbon\r\n");
+        QTest::newRow("byte order mark kept")
+            << QByteArray("\xEF\xBB\xBF[Configuracoes]\nEstilo=Luna\n") << QByteArray("\xEF\xBB\xBF[Configuracoes]\nEstilo=Carbon\n");
+    }
+    void gravarValor()
+    {
+        QFETCH(QByteArray, antes);
+        QTEST(IniComValor(antes, u"Configuracoes"_s, u"Estilo"_s, u"Carbon"_s), "depois");
+    }
+
+    void gravarArquivo()
+    {
+        QTemporaryDir pasta;
+        const QString caminho = Ini(pasta);
+        GravarIni(caminho, u"Configuracoes"_s, u"Estilo"_s, u"Luna"_s);
+        QCOMPARE(Ler(caminho), QByteArray("[Configuracoes]\r\nEstilo=Luna\r\n"));
+        QCOMPARE(LerIni(caminho, u"Configuracoes"_s, u"Estilo"_s), u"Luna"_s);
+        QVERIFY(LerIni(pasta.filePath(u"falta.ini"_s), u"Configuracoes"_s, u"Estilo"_s).isEmpty());
+
+        // A settings path that is a folder, or lies in a missing folder, cannot be written.
+        for (const QString &impossivel : {pasta.filePath(u"pasta.ini"_s), pasta.filePath(u"falta/Tavolune.ini"_s)}) {
+            QDir().mkpath(pasta.filePath(u"pasta.ini"_s));
+            QVERIFY(LerIni(impossivel, u"Configuracoes"_s, u"Estilo"_s).isEmpty());
+            try {
+                GravarIni(impossivel, u"Configuracoes"_s, u"Estilo"_s, u"Luna"_s);
+                QFAIL("no error");
+            } catch (const ErroPlataforma &erro) {
+                QCOMPARE(erro.Mensagem(), u"Unable to write to "_s + QDir::toNativeSeparators(impossivel));
+            }
+        }
+    }
+
+    void teclasDeAcesso_data()
+    {
+        QTest::addColumn<QStringList>("legendas");
+        QTest::addColumn<QStringList>("marcadas");
+        QTest::newRow("marks kept") << QStringList{u"&Luna"_s, u"&Glow"_s} << QStringList{u"&Luna"_s, u"&Glow"_s};
+        QTest::newRow("a taken mark moves to a free word")
+            << QStringList{u"&Aqua"_s, u"&Aqua Graphite"_s} << QStringList{u"&Aqua"_s, u"Aqua &Graphite"_s};
+        QTest::newRow("an own mark beats an earlier item without one")
+            << QStringList{u"Aqua Graphite"_s, u"&Glow"_s} << QStringList{u"&Aqua Graphite"_s, u"&Glow"_s};
+        QTest::newRow("any free letter, then none")
+            << QStringList{u"&ab"_s, u"&ba"_s, u"&ab"_s} << QStringList{u"&ab"_s, u"&ba"_s, u"ab"_s};
+        QTest::newRow("a doubled ampersand is text") << QStringList{u"P&&D"_s} << QStringList{u"&P&&D"_s};
+    }
+    void teclasDeAcesso()
+    {
+        QFETCH(QStringList, legendas);
+        QTEST(ComTeclasDeAcesso(legendas), "marcadas");
+    }
+
+    void nomesNaOrdemDoMenu()
+    {
+        QCOMPARE(StyleNames(), NomesNaOrdem);
+        QCOMPARE(ActiveStyle(), u"Windows"_s);
+    }
+
+    void escolherEstilo_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("aceito");
+        QTest::addColumn<QString>("ativo");
+        QTest::newRow("exact") << u"Carbon"_s << true << u"Carbon"_s;
+        QTest::newRow("small letters") << u"carbon"_s << true << u"Carbon"_s;
+        QTest::newRow("capitals, several words") << u"CHARCOAL DARK SLATE"_s << true << u"Charcoal Dark Slate"_s;
+        QTest::newRow("the system look") << u"wINDOWS"_s << true << u"Windows"_s;
+        QTest::newRow("unknown") << u"Nope"_s << false << u"Windows"_s;
+        QTest::newRow("not trimmed") << u" Carbon"_s << false << u"Windows"_s;
+        QTest::newRow("empty") << QString() << false << u"Windows"_s;
+        QTest::newRow("a name's start") << u"Windows10"_s << false << u"Windows"_s;
+    }
+    void escolherEstilo()
+    {
+        QFETCH(QString, nome);
+        QFETCH(bool, aceito);
+        DialogsGravados dialogs;
+        QCOMPARE(TrySetStyle(nome, &dialogs), aceito);
+        QTEST(ActiveStyle(), "ativo");
+        if (aceito)
+            QVERIFY(dialogs.caixas.isEmpty());
+        else
+            QCOMPARE(ErrosDeEstilo(dialogs), QStringList{u"Style '"_s + nome + u"' not found"_s});
+        // Without a place for errors nothing is shown, and the answer is the same.
+        QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
+        QCOMPARE(TrySetStyle(nome, nullptr), aceito);
+    }
+
+    void mesmoEstiloNaoMudaNada()
+    {
+        QVERIFY(TrySetStyle(u"Glow"_s, nullptr));
+        const QStyle *estilo = QApplication::style();
+        QVERIFY(TrySetStyle(u"GLOW"_s, nullptr));
+        QCOMPARE(QApplication::style(), estilo); // a new style object each time one is applied
+        // An unknown name leaves the active theme in place too.
+        QVERIFY(!TrySetStyle(u"Nope"_s, nullptr));
+        QCOMPARE(QApplication::style(), estilo);
+        QCOMPARE(ActiveStyle(), u"Glow"_s);
+    }
+
+    void sistemaVoltaComoEra()
+    {
+        QVERIFY(TrySetStyle(u"Luna"_s, nullptr));
+        QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
+        QCOMPARE(QApplication::style()->name(), m_estiloInicial);
+        QCOMPARE(QApplication::palette(), m_paletaInicial);
+        QVERIFY(qApp->styleSheet().isEmpty());
+    }
+
+    void cadaTemaCarregaEDifere()
+    {
+        QList<QPalette> paletas{m_paletaInicial};
+        QStringList folhas{QString()};
+        for (const QString &nome : NomesNaOrdem.mid(1)) {
+            QVERIFY2(TrySetStyle(nome, nullptr), qPrintable(nome));
+            QVERIFY2(!qApp->styleSheet().isEmpty(), qPrintable(nome));
+            for (qsizetype i = 0; i < paletas.size(); ++i) {
+                QVERIFY2(QApplication::palette() != paletas[i], qPrintable(nome + u" and "_s + NomesNaOrdem[i]));
+                QVERIFY2(qApp->styleSheet() != folhas[i], qPrintable(nome + u" and "_s + NomesNaOrdem[i]));
+            }
+            paletas.append(QApplication::palette());
+            folhas.append(qApp->styleSheet());
+        }
+    }
+
+    // The style sheets take every colour from the palette and leave text
+    // colours alone, so the palette's contrast is what the user sees.
+    void folhasSoUsamAPaleta()
+    {
+        const QRegularExpression proibido(uR"(#[0-9a-fA-F]{3}|\b(rgba?|hsla?|hsva?)\s*\(|(?<![-\w])color\s*:|font)"_s);
+        int folhas = 0;
+        for (QDirIterator arquivos(u":/themes"_s, {u"*.qss"_s}); arquivos.hasNext();) {
+            const QString caminho = arquivos.next();
+            QString texto = QString::fromUtf8(Ler(caminho));
+            texto.remove(QRegularExpression(uR"(/\*.*?\*/)"_s, QRegularExpression::DotMatchesEverythingOption));
+            const QRegularExpressionMatch achado = proibido.match(texto);
+            QVERIFY2(!achado.hasMatch(), qPrintable(caminho + u": "_s + achado.captured()));
+            ++folhas;
+        }
+        QCOMPARE(folhas, 15);
+    }
+
+    // A misspelt role or colour would quietly leave Qt's default in its place.
+    void paletasSemErros()
+    {
+        const QMetaEnum papeis = QMetaEnum::fromType<QPalette::ColorRole>();
+        QStringList nomes;
+        for (QDirIterator arquivos(u":/themes"_s, {u"*.json"_s}); arquivos.hasNext();) {
+            const QString caminho = arquivos.next();
+            QJsonParseError erro;
+            const QJsonObject tema = QJsonDocument::fromJson(Ler(caminho), &erro).object();
+            QVERIFY2(erro.error == QJsonParseError::NoError, qPrintable(caminho + u": "_s + erro.errorString()));
+            nomes.append(tema.value(u"nome"_s).toString());
+            for (const QString &grupo : {u"paleta"_s, u"desabilitado"_s}) {
+                const QJsonObject cores = tema.value(grupo).toObject();
+                QVERIFY2(!cores.isEmpty(), qPrintable(caminho + u' ' + grupo));
+                for (auto c = cores.begin(); c != cores.end(); ++c) {
+                    bool papel = false;
+                    papeis.keyToValue(c.key().toLatin1().constData(), &papel);
+                    QVERIFY2(papel, qPrintable(caminho + u": "_s + c.key()));
+                    QVERIFY2(QColor::isValidColorName(c.value().toString()), qPrintable(caminho + u": "_s + c.key()));
+                }
+            }
+        }
+        nomes.sort();
+        QStringList esperados = NomesNaOrdem.mid(1);
+        esperados.sort();
+        QCOMPARE(nomes, esperados);
+    }
+
+    void contraste_data()
+    {
+        QTest::addColumn<QString>("nome");
+        for (const QString &nome : NomesNaOrdem.mid(1))
+            QTest::newRow(qPrintable(nome)) << nome;
+    }
+    void contraste()
+    {
+        QFETCH(QString, nome);
+        QVERIFY(TrySetStyle(nome, nullptr));
+        const QPalette p = QApplication::palette();
+        using P = QPalette;
+        struct Par { const char *onde; P::ColorRole texto; P::ColorRole fundo; };
+        // Button text also lies on the gradient stops and the pressed face,
+        // menu-bar text on the window; Fusion draws menus on the base.
+        const Par normais[] = {
+            {"window text", P::WindowText, P::Window}, {"edit and list text", P::Text, P::Base},
+            {"button text", P::ButtonText, P::Button}, {"button text, light stop", P::ButtonText, P::Light},
+            {"button text, midlight stop", P::ButtonText, P::Midlight}, {"button text, pressed", P::ButtonText, P::Mid},
+            {"menu bar text", P::ButtonText, P::Window}, {"selected row and menu item", P::HighlightedText, P::Highlight},
+        };
+        const Par desabilitados[] = {
+            {"disabled window text", P::WindowText, P::Window}, {"disabled edit and menu text", P::Text, P::Base},
+            {"disabled button text", P::ButtonText, P::Button}, {"disabled menu bar text", P::ButtonText, P::Window},
+        };
+        QStringList falhas;
+        const auto medir = [&](P::ColorGroup grupo, const Par &par, double minimo) {
+            const double c = Contraste(p.color(grupo, par.texto), p.color(grupo, par.fundo));
+            if (c < minimo)
+                falhas.append(QLatin1String(par.onde) + u" %1:1"_s.arg(c, 0, 'f', 2));
+        };
+        for (P::ColorGroup grupo : {P::Active, P::Inactive}) {
+            for (const Par &par : normais)
+                medir(grupo, par, 4.5);
+        }
+        for (const Par &par : desabilitados)
+            medir(P::Disabled, par, 3.0);
+        QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u", "_s)));
+    }
+
+    void linhasDe15Pixels_data()
+    {
+        QTest::addColumn<QString>("nome");
+        for (const QString &nome : NomesNaOrdem)
+            QTest::newRow(qPrintable(nome)) << nome;
+    }
+    void linhasDe15Pixels()
+    {
+        QFETCH(QString, nome);
+        QTemporaryDir pasta;
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        QVERIFY(TrySetStyle(nome, nullptr));
+        ListaArquivos = {u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s};
+        janela.edt1->setText(u"asus"_s);
+        janela.btn1Click();
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        const QAbstractItemModel *modelo = janela.lst1->model();
+        QCOMPARE(modelo->rowCount(), 2);
+        QCOMPARE(janela.lst1->visualRect(modelo->index(0, 0)).height(), 15);
+        QCOMPARE(janela.lst1->visualRect(modelo->index(1, 0)).top(), janela.lst1->visualRect(modelo->index(0, 0)).top() + 15);
+    }
+
+    void primeiroInicioSemArquivo()
+    {
+        QTemporaryDir pasta;
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        QVERIFY(dialogs.caixas.isEmpty());
+        QCOMPARE(ActiveStyle(), u"Windows"_s);
+        // "&" and the name, unless an item above starts with the same letter:
+        // then the menu picks another free letter, if there is one.
+        QStringList legendas, dicas;
+        QList<QChar> teclas;
+        QSet<QChar> iniciais;
+        for (const QAction *item : janela.Temas1->actions()) {
+            legendas.append(QString(item->text()).remove(u'&'));
+            dicas.append(item->toolTip());
+            const QChar inicial = item->toolTip().front().toLower();
+            if (!iniciais.contains(inicial))
+                QCOMPARE(item->text(), u'&' + item->toolTip());
+            iniciais.insert(inicial);
+            const qsizetype marca = item->text().indexOf(u'&');
+            if (marca >= 0) {
+                QVERIFY2(!teclas.contains(item->text()[marca + 1].toLower()), qPrintable(item->text()));
+                teclas.append(item->text()[marca + 1].toLower());
+            }
+            QVERIFY(item->isCheckable());
+        }
+        QCOMPARE(legendas, NomesNaOrdem);
+        QCOMPARE(dicas, NomesNaOrdem);
+        QCOMPARE(Item(janela, u"Glow"_s)->text(), u"&Glow"_s);
+        QCOMPARE(Marcados(janela), QStringList{u"Windows"_s});
+        QVERIFY(!QFile::exists(Ini(pasta)));
+        // Closing with the system look stores it; the next start shows nothing.
+        janela.show();
+        QVERIFY(janela.close());
+        QCOMPARE(LerIni(Ini(pasta), u"Configuracoes"_s, u"Estilo"_s), u"Windows"_s);
+        DialogsGravados outros;
+        TForm1 segunda(outros, ConfiguracaoDeTeste(m_host, pasta.path()));
+        QVERIFY(outros.caixas.isEmpty());
+        QCOMPARE(Marcados(segunda), QStringList{u"Windows"_s});
+    }
+
+    void escolherCarbonFecharEReabrir()
+    {
+        QTemporaryDir pasta;
+        {
+            DialogsGravados dialogs;
+            TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+            janela.show();
+            Item(janela, u"Carbon"_s)->trigger();
+            QCOMPARE(ActiveStyle(), u"Carbon"_s);
+            QCOMPARE(Marcados(janela), QStringList{u"Carbon"_s});
+            QVERIFY(!QFile::exists(Ini(pasta))); // nothing is written before the close
+            QVERIFY(janela.close());
+            QVERIFY(dialogs.caixas.isEmpty());
+        }
+        QCOMPARE(Ler(Ini(pasta)), QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n"));
+
+        QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        QCOMPARE(ActiveStyle(), u"Carbon"_s); // before the window is first shown
+        QCOMPARE(Marcados(janela), QStringList{u"Carbon"_s});
+        QVERIFY(dialogs.caixas.isEmpty());
+    }
+
+    void variasEscolhas()
+    {
+        QTemporaryDir pasta;
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        for (const QString &nome : {u"Luna"_s, u"Glow"_s, u"Glow"_s, u"Windows"_s, u"Windows10 SlateGray"_s}) {
+            Item(janela, nome)->trigger();
+            QCOMPARE(ActiveStyle(), nome);
+            QCOMPARE(Marcados(janela), QStringList{nome});
+        }
+        QVERIFY(dialogs.caixas.isEmpty());
+        janela.close();
+        QCOMPARE(LerIni(Ini(pasta), u"Configuracoes"_s, u"Estilo"_s), u"Windows10 SlateGray"_s);
+    }
+
+    void valorGuardado_data()
+    {
+        QTest::addColumn<QByteArray>("guardado");
+        QTest::addColumn<int>("erros");
+        QTest::addColumn<QString>("ativo");
+        QTest::newRow("small letters") << QByteArray("carbon") << 0 << u"Carbon"_s;
+        QTest::newRow("mixed case, several words") << QByteArray("CHARCOAL dark SLATE") << 0 << u"Charcoal Dark Slate"_s;
+        QTest::newRow("the system look") << QByteArray("Windows") << 0 << u"Windows"_s;
+        QTest::newRow("empty") << QByteArray() << 0 << u"Windows"_s;
+        QTest::newRow("no theme of that name, once per restore") << QByteArray("Nope") << 2 << u"Windows"_s;
+    }
+    // The look is restored before the window first shows; the next close
+    // stores the name as the theme spells it.
+    void valorGuardado()
+    {
+        QFETCH(QByteArray, guardado);
+        QFETCH(int, erros);
+        QFETCH(QString, ativo);
+        QTemporaryDir pasta;
+        Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=" + guardado + "\r\n");
+        DialogsGravados dialogs;
+        bool janelaVisivel = false;
+        dialogs.aoMostrar = [&](const DialogsGravados::Caixa &) {
+            for (const QWidget *w : QApplication::topLevelWidgets())
+                janelaVisivel = janelaVisivel || w->isVisible();
+        };
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        const QString erro = u"Style '"_s + QString::fromUtf8(guardado) + u"' not found"_s;
+        QCOMPARE(dialogs.Textos(), QStringList(erros, erro));
+        QCOMPARE(ErrosDeEstilo(dialogs).size(), erros);
+        QVERIFY(!janelaVisivel);
+        QCOMPARE(ActiveStyle(), ativo);
+        QCOMPARE(Marcados(janela), QStringList{ativo});
+        janela.close();
+        QCOMPARE(Ler(Ini(pasta)), "[Configuracoes]\r\nEstilo=" + ativo.toUtf8() + "\r\n");
+    }
+
+    void outrasSecoesSobrevivemAoFechar()
+    {
+        QTemporaryDir pasta;
+        const QByteArray antes = "; feito à mão\r\n[Janela]\r\nTítulo=Ação — ü\r\nX = 1\r\n\r\n"
+                                 "[Configuracoes]\r\nOutra=sim\r\nEstilo=Luna\r\nDepois=2\r\n[Fim]\r\nZ=\xff\r\n";
+        Gravar(Ini(pasta), antes);
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        QCOMPARE(ActiveStyle(), u"Luna"_s);
+        Item(janela, u"Auric"_s)->trigger();
+        janela.close();
+        QCOMPARE(Ler(Ini(pasta)), QByteArray(antes).replace("Estilo=Luna", "Estilo=Auric"));
+    }
+
+    // The program's own end (the terminate request) stores no look.
+    void fimPedidoPeloProgramaNaoGrava()
+    {
+        QTemporaryDir pasta;
+        Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=Luna\r\n");
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        Item(janela, u"Glow"_s)->trigger();
+        // The request is only heard by a running main loop.
+        QTimer::singleShot(0, qApp, &SolicitarFimDaAplicacao);
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(Ler(Ini(pasta)), QByteArray("[Configuracoes]\r\nEstilo=Luna\r\n"));
+        QVERIFY(dialogs.caixas.isEmpty());
+    }
+
+    void arquivoQueNaoPodeSerGravadoNaoImpedeOFechamento()
+    {
+        QTemporaryDir pasta;
+        QVERIFY(QDir().mkpath(Ini(pasta))); // a folder where the file should be
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        Item(janela, u"Silver"_s)->trigger();
+        QVERIFY(janela.close());
+        QVERIFY(!janela.isVisible());
+        QCOMPARE(dialogs.caixas.size(), 1);
+        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
+        QCOMPARE(dialogs.caixas[0].texto, u"Unable to write to "_s + QDir::toNativeSeparators(Ini(pasta)) + u'.');
+    }
+
+    // Qt's own options would pick the platform or the look; the program
+    // hands Qt nothing but its name. An unknown platform would stop it at
+    // once, before its first request.
+    void opcoesDaLinhaDeComandoNaoChegamAoQt()
+    {
+        QTemporaryDir pasta;
+        const QString programa = pasta.filePath(u"Tavolune"_s);
+        QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_EXECUTAVEL), programa));
+        QTemporaryDir trava;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(u"XDG_RUNTIME_DIR"_s, trava.path());
+        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        ambiente.insert(u"TAVOLUNE_SERVER"_s, m_host.Url(u"/tavolune/"_s));
+        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
+        m_host.LimparPedidos();
+        QProcess processo;
+        processo.setProcessEnvironment(ambiente);
+        processo.start(programa, {u"-platform"_s, u"nenhuma"_s, u"-style"_s, u"nenhum"_s, u"-reverse"_s});
+        QVERIFY(processo.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_host.Pedidos().isEmpty() || processo.state() == QProcess::NotRunning, 20000);
+        const bool rodando = processo.state() == QProcess::Running;
+        processo.kill();
+        processo.waitForFinished();
+        QVERIFY2(rodando, processo.readAllStandardError().constData());
+        QCOMPARE(m_host.Pedidos().first().alvo, QByteArray("/tavolune/versao.json"));
+    }
+};
+
+TAVOLUNE_TEST_MAIN(TesteTemas)
+#include "tst_temas.moc"

@@ -214,6 +214,7 @@ private:
     QEventLoop m_laco;
     QTimer m_temporizador; // libcurl's
     QTimer m_ritmo;        // the slow-transfer check
+    QTimer m_descarga;     // hands a partial block over when the server pauses
     std::unordered_map<curl_socket_t, Socket> m_sockets;
     int m_pausas = 0;
     qint64 m_restanteDoTemporizador = -1;
@@ -265,6 +266,17 @@ Troca::Troca(CURLSH *compartilhado, const QByteArray &cas, int tempoLimiteMs, Re
     QObject::connect(&m_temporizador, &QTimer::timeout, &m_laco, [this] { Acao(CURL_SOCKET_TIMEOUT, 0); });
     m_ritmo.setSingleShot(true);
     QObject::connect(&m_ritmo, &QTimer::timeout, &m_laco, [this] { VerificarRitmo(); });
+    m_descarga.setSingleShot(true);
+    m_descarga.setInterval(int(IntervaloMaximoMs));
+    QObject::connect(&m_descarga, &QTimer::timeout, &m_laco, [this] {
+        if (m_pausas > 0 || m_concluido || m_falha)
+            return;
+        try {
+            Descarregar();
+        } catch (...) {
+            Falhar(std::current_exception());
+        }
+    });
 
     CURL *e = m_easy;
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_erro);
@@ -680,6 +692,8 @@ void Troca::Receber(QByteArrayView dados)
         m_pendente.append(dados);
         if (m_pendente.size() >= BlocoMinimo || m_desdeOUltimoBloco.hasExpired(IntervaloMaximoMs))
             Descarregar();
+        else if (!m_descarga.isActive())
+            m_descarga.start();
         return;
     }
     if (m_infladores.empty()) {
@@ -708,6 +722,7 @@ void Troca::Guardar(QByteArrayView dados)
 
 void Troca::Descarregar()
 {
+    m_descarga.stop();
     m_desdeOUltimoBloco.restart();
     if (!m_receptor || m_pendente.isEmpty())
         return;

@@ -411,13 +411,12 @@ private slots:
     }
 
     // A modal box opened inside the transfer (the summary, About, a second
-    // press of the button) holds the receiver longer than the limit.
+    // press of the button) holds the receiver longer than the limit, while
+    // the server pauses too: only the time outside the box counts.
     void caixaModalNoMeioNaoEsgotaOTempo()
     {
-        Rota grande;
-        grande.tamanhoGerado = 16 * 1024 * 1024;
-        m_host.Definir("/grande", grande);
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 1000);
+        m_host.Definir("/gotas", RotaBruta({Cabeca("Content-Length: 8\r\n") + "1", "2345678"}, Fim::CloseNotify, 3000));
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 2000);
         QByteArray recebido;
         bool abriu = false;
         ReceptorDoCorpo receptor;
@@ -431,9 +430,9 @@ private slots:
             }
         };
         receptor.aoProgredir = [](qint64, qint64) {};
-        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/grande"_s)), receptor); }), QString());
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/gotas"_s)), receptor); }), QString());
         QVERIFY(abriu);
-        QCOMPARE(recebido, ConteudoGerado(0, 16 * 1024 * 1024));
+        QCOMPARE(recebido, QByteArray("12345678"));
     }
 
     // The system's proxy (https_proxy on Linux) carries the request through CONNECT.

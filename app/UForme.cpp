@@ -11,6 +11,7 @@
 #include "InstanciaUnica.h"
 #include "Pesquisa.h"
 #include "Processo.h"
+#include "Relogio.h"
 #include "Sistema.h"
 #include "Temas.h"
 #include "TeclasDeAcesso.h"
@@ -32,13 +33,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringListModel>
-#include <QTimer>
-
-QStringList ListaArquivos;
-QStringList ListaResumo;
-std::unique_ptr<ListaDeLinhas> ListaTemporaria;
-QStringList Categorias;
-QStringList IdsCatalogo;
 
 namespace {
 
@@ -64,8 +58,8 @@ void AplicarTeclasDeAcesso(const QList<QAction *> &acoes)
 
 } // namespace
 
-TForm1::TForm1(Dialogs &dialogs, Configuracao configuracao, QWidget *parent)
-    : QMainWindow(parent), m_dialogs(dialogs), m_configuracao(std::move(configuracao))
+TForm1::TForm1(Dialogs &dialogs, Relogio &relogio, Configuracao configuracao, QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_relogio(relogio), m_configuracao(std::move(configuracao))
 {
     MontarJanela();
     Tratado(&TForm1::FormCreate);
@@ -139,11 +133,8 @@ void TForm1::MontarJanela()
     setTabOrder(lst1, btn2);
     edt1->setFocus();
 
-    nthtpclnt1 = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
-    tmr1 = Nomeado(new QTimer(this), "tmr1");
-    tmr1->setInterval(500);
+    tmr1 = m_relogio.CriarTemporizador(500, [this] { Tratado(&TForm1::tmr1Timer); });
 
-    connect(tmr1, &QTimer::timeout, this, [this] { Tratado(&TForm1::tmr1Timer); });
     connect(About1, &QAction::triggered, this, [this] { Tratado(&TForm1::About1Click); });
     connect(AtualizarBD1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarBD1Click); });
     connect(ArquivosEncontrado1, &QAction::triggered, this, [this] { Tratado(&TForm1::ArquivosEncontrado1Click); });
@@ -245,7 +236,7 @@ void TForm1::FormShow()
         quadro.moveCenter(tela->availableGeometry().center());
         move(quadro.topLeft());
     }
-    tmr1->start();
+    tmr1->Ligar();
 }
 
 void TForm1::tmr1Timer()
@@ -255,11 +246,11 @@ void TForm1::tmr1Timer()
     // ticking and asks once they are over.
     if (m_atualizandoCatalogo || m_baixando)
         return;
-    tmr1->stop();
+    tmr1->Desligar();
     if (JaExecutouTimer)
         return;
     JaExecutouTimer = true;
-    Dormir(1000);
+    m_relogio.Dormir(1000);
     const Resposta resposta = m_dialogs.Confirmar(
         QStringLiteral("Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"));
     if (resposta == Resposta::Sim)
@@ -277,37 +268,17 @@ void TForm1::AtualizarBD1Click()
     AtualizarBD1->setEnabled(false);
     pb1->setValue(0);
     m_resultados->setStringList({});
-    Categorias.clear();
-    IdsCatalogo.clear();
-    for (const Categoria &categoria : TabelaDeCategorias()) {
-        Categorias.append(categoria.nome);
-        IdsCatalogo.append(categoria.idDaListaArquivo);
-    }
     {
         QScopedValueRollback<bool> emAndamento(m_atualizandoCatalogo, true);
-        std::unique_ptr<ClienteHttp> cliente;
-        const auto liberar = qScopeGuard([&] {
-            ListaTemporaria.reset();
-            cliente.reset();
-            pb1->setValue(0);
-        });
-        cliente = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
-        ListaTemporaria = std::make_unique<ListaDeLinhas>();
-        ListaArquivos = QStringList();
-        ListaResumo = QStringList();
-        for (int i = 0; i < 4; ++i) {
-            RespostaHttp resposta = cliente->Get(QUrl(m_configuracao.prefixoDownload + IdsCatalogo[i]), LimiteDaListaDeArquivos);
-            if (resposta.status == 200) {
-                ListaTemporaria->DefinirTexto(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
-                resposta.corpo.clear(); // the text is all we keep of the body
-                FormarEntradas(Categorias[i], *ListaTemporaria, ListaArquivos, ListaResumo);
-                pb1->setValue(ProgressoDaCategoria(i));
+        const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
+        ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
+        AtualizarCatalogo(
+            catalogo, cliente, m_configuracao.prefixoDownload,
+            [this](int progresso) {
+                pb1->setValue(progresso);
                 ProcessarEventosPendentes();
-            } else {
-                m_dialogs.Informar(QStringLiteral("Erro ao baixar ID ") % IdsCatalogo[i] % QStringLiteral(": ")
-                                   % QString::number(resposta.status));
-            }
-        }
+            },
+            [this](const QString &mensagem) { m_dialogs.Informar(mensagem); });
         ArquivosEncontrado1->setEnabled(true);
         btn1->setEnabled(true);
     }
@@ -316,7 +287,7 @@ void TForm1::AtualizarBD1Click()
 
 void TForm1::ArquivosEncontrado1Click()
 {
-    m_dialogs.Informar(RelatorioDeResumo(ListaResumo, ListaArquivos.size()));
+    m_dialogs.Informar(RelatorioDeResumo(catalogo.ListaResumo, catalogo.ListaArquivos.size()));
 }
 
 void TForm1::btn1Click()
@@ -327,7 +298,7 @@ void TForm1::btn1Click()
         m_dialogs.Informar(QStringLiteral("Digite algo para pesquisar."));
         return;
     }
-    m_resultados->setStringList(Pesquisar(ListaArquivos, consulta));
+    m_resultados->setStringList(Pesquisar(catalogo.ListaArquivos, consulta));
     const int encontrados = m_resultados->rowCount();
     btn2->setEnabled(encontrados > 0);
     if (encontrados == 0)
@@ -347,25 +318,16 @@ void TForm1::btn2Click()
         m_dialogs.Informar(QStringLiteral("Selecione um item para baixar"));
         return;
     }
-    const QString selecao = selecionados.first().data().toString();
-    const QString pastaDoExecutavel = PastaDoExecutavel(m_configuracao.caminhoExecutavel);
-    const auto linha = EncontrarLinhaDaSelecao(ListaArquivos, selecao);
-    if (!linha) {
-        m_dialogs.Informar(QStringLiteral("Arquivo não encontrado na lista de IDs."));
+    const PlanoDeDownload plano =
+        PlanejarDownload(catalogo.ListaArquivos, selecionados.first().data().toString(), m_configuracao.prefixoDownload,
+                         PastaDoExecutavel(m_configuracao.caminhoExecutavel));
+    if (!plano.recusa.isEmpty()) {
+        m_dialogs.Informar(plano.recusa);
         return;
     }
-    const QUrl endereco(m_configuracao.prefixoDownload
-                        + CodificarIdentificador(LerEntrada(ListaArquivos[*linha])->identificador));
-    const PartesDaSelecao partes = DividirSelecao(selecao);
-    if (!NomeDeArquivoAceito(partes.nomeDoArquivo) || !NomeDeArquivoAceito(partes.pastaDaCategoria)) {
-        m_dialogs.Informar(MensagemDeNomeRecusado(partes.nomeDoArquivo));
-        return;
-    }
-    const QString pastaDaCategoria = pastaDoExecutavel + partes.pastaDaCategoria;
-    CriarPasta(pastaDaCategoria); // a failure shows when the file is created
-    const QString destino = CaminhoDeDestino(pastaDoExecutavel, partes);
-    const QString destinoMostrado = QDir::toNativeSeparators(destino);
-    if (ArquivoExiste(destino)
+    CriarPasta(plano.pastaDaCategoria); // a failure shows when the file is created
+    const QString destinoMostrado = QDir::toNativeSeparators(plano.destino);
+    if (ArquivoExiste(plano.destino)
         && m_dialogs.Confirmar(PerguntaDeSubstituicao(destinoMostrado)) == Resposta::Nao) {
         m_dialogs.Informar(QStringLiteral("Download cancelado para evitar sobrescrita."));
         return;
@@ -376,7 +338,7 @@ void TForm1::btn2Click()
     ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
     pb1->setValue(0);
     const ResultadoDoDownload resultado = BaixarArquivo(
-        cliente, endereco, destino, [this](qint64 esperado, qint64 lidos) { ReceberDadosDownload(esperado, lidos); });
+        cliente, plano.endereco, plano.destino, [this](qint64 esperado, qint64 lidos) { ReceberDadosDownload(esperado, lidos); });
     if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
         pb1->setValue(100);
         m_dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);
@@ -399,27 +361,19 @@ void TForm1::VersoAtual2Click()
 void TForm1::VerificarVersao()
 {
     const QString versaoAtual = ObterVersaoAtual(m_configuracao.caminhoExecutavel);
+    DecisaoDaVersao decisao;
     try {
         ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
         const RespostaHttp resposta = cliente.Get(QUrl(m_configuracao.EnderecoVersao()), LimiteDaVersao);
-        const VersaoDoServidor servidor =
-            LerVersaoDoServidor(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
-        switch (servidor.tipo) {
-        case VersaoDoServidor::Tipo::SemValor:
-            return;
-        case VersaoDoServidor::Tipo::NaoObjeto:
-        case VersaoDoServidor::Tipo::SemMembro:
-            throw ErroPlataforma(servidor.texto);
-        case VersaoDoServidor::Tipo::Texto:
-            break;
-        }
-        if (servidor.texto == versaoAtual)
-            return;
-        m_dialogs.Informar(AvisoDeAtualizacao(versaoAtual, servidor.texto));
-        AtualizarVerso1->setEnabled(true);
+        decisao = DecidirVersao(versaoAtual, CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
     } catch (const ErroPlataforma &erro) {
-        m_dialogs.Informar(QStringLiteral("\u26A0 Erro ao verificar versão: ") + erro.Mensagem());
+        decisao = FalhaDaVerificacao(erro.Mensagem());
     }
+    if (decisao.tipo == DecisaoDaVersao::Tipo::Silencio)
+        return;
+    m_dialogs.Informar(decisao.texto);
+    if (decisao.tipo == DecisaoDaVersao::Tipo::Aviso)
+        AtualizarVerso1->setEnabled(true);
 }
 
 void TForm1::AtualizarVerso1Click()
@@ -429,6 +383,10 @@ void TForm1::AtualizarVerso1Click()
         // Built before anything is fetched: a name the script cannot hold stops the update here.
         const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(m_configuracao.caminhoExecutavel));
         const QByteArray chave = ChavePublicaDeAtualizacao(m_configuracao.chavePublicaAtualizacao);
+        // Made at its first use, where a failure to make it (an unreadable CA
+        // file) is reported like any other.
+        if (!nthtpclnt1)
+            nthtpclnt1 = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
         BaixarAtualizacao(*nthtpclnt1, QUrl(m_configuracao.EnderecoDoExecutavelNovo()),
                           QUrl(m_configuracao.EnderecoDaAssinatura()),
                           pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);

@@ -4,12 +4,13 @@
 #include "Configuracao.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include <memory>
 
 class ClienteHttp;
 class Dialogs;
+class Relogio;
+class Temporizador;
 class QAction;
 class QLineEdit;
 class QListView;
@@ -18,15 +19,6 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QStringListModel;
-class QTimer;
-
-// The catalogue, its summary and tables: once per program, rebuilt by each
-// catalogue update and read by the search and the download.
-extern QStringList ListaArquivos;
-extern QStringList ListaResumo;
-extern std::unique_ptr<ListaDeLinhas> ListaTemporaria;
-extern QStringList Categorias;
-extern QStringList IdsCatalogo;
 
 // The main window. Its handlers read the controls, call the program's logic
 // and the platform, and update the controls; every handler runs inside the
@@ -36,7 +28,7 @@ class TForm1 final : public QMainWindow
     Q_OBJECT
 
 public:
-    TForm1(Dialogs &dialogs, Configuracao configuracao, QWidget *parent = nullptr);
+    TForm1(Dialogs &dialogs, Relogio &relogio, Configuracao configuracao, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // True when the start ended in the window's creation (another instance runs).
@@ -57,7 +49,10 @@ public:
     QLineEdit *edt1;
     QPushButton *btn2;
     QMenu *Temas1;
-    QTimer *tmr1;
+    std::unique_ptr<Temporizador> tmr1;
+
+    // Rebuilt by each catalogue update, read by the search and the download.
+    Catalogo catalogo;
 
     void FormCreate();
     void FormShow();
@@ -90,6 +85,7 @@ private:
     void MontarMenuDeEstilos();
 
     Dialogs &m_dialogs;
+    Relogio &m_relogio;
     const Configuracao m_configuracao;
     QStringListModel *m_resultados;
     bool JaExecutouTimer = false;

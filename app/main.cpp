@@ -1,6 +1,7 @@
 #include "Caminhos.h"
 #include "Configuracao.h"
-#include "Dialogs.h"
+#include "DialogsDaTela.h"
+#include "Relogio.h"
 #include "UForme.h"
 
 #include <QApplication>
@@ -17,7 +18,8 @@ int main(int, char *argv[])
         const Configuracao configuracao = CarregarConfiguracao();
         const std::unique_ptr<Dialogs> dialogs =
             CriarDialogsDaTela(TituloDaAplicacao(NomeDoExecutavel(configuracao.caminhoExecutavel)));
-        TForm1 Form1(*dialogs, configuracao);
+        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+        TForm1 Form1(*dialogs, *relogio, configuracao);
         if (Form1.FimSolicitado())
             return 0;
         Form1.show();

@@ -1,9 +1,11 @@
 #include "Nomes.h"
 
-#include "Catalogo.h"
 #include "ClienteHttp.h"
+#include "HostHttps.h"
 
 #include <QRandomGenerator>
+
+#include <stdexcept>
 
 QByteArray ListaDeArquivos(int linhas, unsigned semente)
 {
@@ -34,11 +36,18 @@ QByteArray ListaDeArquivos(int linhas, unsigned semente)
     return texto;
 }
 
-void ConstruirCatalogo(const QByteArray (&listas)[4], QStringList &catalogo, QStringList &resumo)
+QString ServirListas(HostHttps &host, const ListasDeArquivos &listas)
 {
-    ListaDeLinhas temporaria;
-    for (int i = 0; i < 4; ++i) {
-        temporaria.DefinirTexto(CorpoComoTexto(listas[i], "text/plain; charset=utf-8"));
-        FormarEntradas(TabelaDeCategorias()[i].nome, temporaria, catalogo, resumo);
-    }
+    for (size_t i = 0; i < listas.size(); ++i)
+        host.Definir("/uc?id=" + TabelaDeCategorias()[i].idDaListaArquivo.toLatin1(),
+                     RotaCom("text/plain; charset=utf-8", listas[i]));
+    return host.Url(QStringLiteral("/uc?id="));
+}
+
+void ConstruirCatalogo(const QString &prefixo, Catalogo &catalogo)
+{
+    ClienteHttp cliente(HostHttps::ArquivoCa());
+    AtualizarCatalogo(catalogo, cliente, prefixo, [](int) {}, [](const QString &mensagem) {
+        throw std::runtime_error(mensagem.toStdString());
+    });
 }

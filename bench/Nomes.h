@@ -1,12 +1,22 @@
 #pragma once
 
+#include "Catalogo.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+class HostHttps;
 
 // Real-looking catalogue lines ("file name;33-character identifier"), the same
 // for the same seed. One line in a hundred names an "Asus X441UA" board.
 QByteArray ListaDeArquivos(int linhas, unsigned semente);
 
-// The catalogue and summary from the four list files' bodies, as the catalogue update builds them.
-void ConstruirCatalogo(const QByteArray (&listas)[4], QStringList &catalogo, QStringList &resumo);
+using ListasDeArquivos = std::array<QByteArray, NumeroDeCategorias>;
+
+// Serves the four list files from the host; returns the download prefix that
+// reaches them.
+QString ServirListas(HostHttps &host, const ListasDeArquivos &listas);
+
+// The catalogue update itself, against the host that serves the lists.
+void ConstruirCatalogo(const QString &prefixo, Catalogo &catalogo);

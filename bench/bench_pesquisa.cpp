@@ -1,11 +1,12 @@
 // Searches a 1,000,000-entry catalogue: (a) two words matching about 1%, beside
 // a plain QString::contains scan of the same keys; (b) "_", which lists every
 // entry, through the search button into the window's results list.
-#include "Catalogo.h"
 #include "DialogsGravados.h"
+#include "HostHttps.h"
 #include "Medida.h"
 #include "Nomes.h"
 #include "Pesquisa.h"
+#include "RelogioManual.h"
 #include "UForme.h"
 
 #include <QApplication>
@@ -18,12 +19,13 @@
 int main(int argc, char *argv[])
 {
     QApplication aplicacao(argc, argv);
-    QByteArray listas[4];
-    for (int i = 0; i < 4; ++i)
+    ListasDeArquivos listas;
+    for (size_t i = 0; i < listas.size(); ++i)
         listas[i] = ListaDeArquivos(250000, 200 + unsigned(i));
-    ListaArquivos.clear();
-    QStringList resumo;
-    ConstruirCatalogo(listas, ListaArquivos, resumo);
+    HostHttps host;
+    Catalogo catalogo;
+    ConstruirCatalogo(ServirListas(host, listas), catalogo);
+    const QStringList &ListaArquivos = catalogo.ListaArquivos;
     QStringList chaves;
     for (const QString &entrada : ListaArquivos)
         chaves.append(LerEntrada(entrada)->chave.toString());
@@ -44,9 +46,10 @@ int main(int argc, char *argv[])
     configuracao.servidor = QStringLiteral("https://127.0.0.1:1/"); // nobody answers: the check stays silent
     QTemporaryDir pasta;
     configuracao.caminhoExecutavel = pasta.filePath(QStringLiteral("Tavolune"));
-    TForm1 janela(dialogs, configuracao);
+    RelogioManual relogio; // never ticks: no start-up prompt in the middle of the measurement
+    TForm1 janela(dialogs, relogio, configuracao);
+    janela.catalogo = catalogo;
     janela.show();
-    janela.tmr1->stop(); // no start-up prompt in the middle of the measurement
     janela.btn1->setEnabled(true);
     janela.edt1->setText(QStringLiteral("_"));
     QApplication::processEvents();

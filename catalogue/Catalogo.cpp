@@ -1,10 +1,15 @@
 #include "Catalogo.h"
 
+#include "ClienteHttp.h"
+#include "Configuracao.h"
+
+#include <QUrl>
+
 #include <cmath>
 
-const std::array<Categoria, 4> &TabelaDeCategorias()
+const std::array<Categoria, NumeroDeCategorias> &TabelaDeCategorias()
 {
-    static const std::array<Categoria, 4> tabela{{
+    static const std::array<Categoria, NumeroDeCategorias> tabela{{
         {QStringLiteral("Bios"), QStringLiteral("1lmLXLCTbudNEw8GDv-jFpDDqdfG_izgr")},
         {QStringLiteral("BoardViews"), QStringLiteral("1GeVHzPt7b5E5moMow7JM7dD3rTYuTnvT")},
         {QStringLiteral("Esquemas"), QStringLiteral("1sevFzcUcr7mwNoN4EKL83e4VfN85kj9v")},
@@ -69,7 +74,38 @@ std::optional<PartesDaEntrada> LerEntrada(QStringView entrada)
     return PartesDaEntrada{entrada.first(separador), entrada.sliced(separador + 1)};
 }
 
-int ProgressoDaCategoria(int indice)
+int ProgressoDaCategoria(qsizetype indice)
 {
-    return static_cast<int>(std::lround((indice + 1) / 4.0 * 100.0));
+    return static_cast<int>(std::lround(double(indice + 1) / double(NumeroDeCategorias) * 100.0));
+}
+
+QString MensagemDeFalhaDaLista(const QString &idDaLista, int status)
+{
+    return QStringLiteral("Erro ao baixar ID ") % idDaLista % QStringLiteral(": ") % QString::number(status);
+}
+
+void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &prefixoDownload,
+                       const std::function<void(int progresso)> &aoProgredir,
+                       const std::function<void(const QString &mensagem)> &aoFalhar)
+{
+    catalogo.Categorias.clear();
+    catalogo.IdsCatalogo.clear();
+    for (const Categoria &categoria : TabelaDeCategorias()) {
+        catalogo.Categorias.append(categoria.nome);
+        catalogo.IdsCatalogo.append(categoria.idDaListaArquivo);
+    }
+    ListaDeLinhas ListaTemporaria;
+    catalogo.ListaArquivos = QStringList();
+    catalogo.ListaResumo = QStringList();
+    for (qsizetype i = 0; i < catalogo.IdsCatalogo.size(); ++i) {
+        RespostaHttp resposta = cliente.Get(QUrl(prefixoDownload + catalogo.IdsCatalogo[i]), LimiteDaListaDeArquivos);
+        if (resposta.status != 200) {
+            aoFalhar(MensagemDeFalhaDaLista(catalogo.IdsCatalogo[i], resposta.status));
+            continue;
+        }
+        ListaTemporaria.DefinirTexto(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
+        resposta.corpo.clear(); // the text is all we keep of the body
+        FormarEntradas(catalogo.Categorias[i], ListaTemporaria, catalogo.ListaArquivos, catalogo.ListaResumo);
+        aoProgredir(ProgressoDaCategoria(i));
+    }
 }

@@ -6,7 +6,12 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <optional>
+
+class ClienteHttp;
+
+inline constexpr std::size_t NumeroDeCategorias = 4;
 
 struct Categoria
 {
@@ -15,7 +20,7 @@ struct Categoria
 };
 
 // The four categories, always in this order: fetch order, catalogue order, summary order.
-const std::array<Categoria, 4> &TabelaDeCategorias();
+const std::array<Categoria, NumeroDeCategorias> &TabelaDeCategorias();
 
 // Cuts a text into lines: CR LF, LF and CR each end one line, a break at the
 // very end adds no empty line, and nothing else separates lines.
@@ -57,5 +62,27 @@ struct PartesDaEntrada
 };
 std::optional<PartesDaEntrada> LerEntrada(QStringView entrada);
 
-// The progress bar's value after the category with this index (0 to 3) was added.
-int ProgressoDaCategoria(int indice);
+// The progress bar's value after the category with this index was added.
+int ProgressoDaCategoria(qsizetype indice);
+
+// What the program knows of the file host's files: rebuilt by each update,
+// read by the search and the download, never stored.
+struct Catalogo
+{
+    QStringList ListaArquivos; // the entries, in category order and list-file order
+    QStringList ListaResumo;   // one summary line per fetched category
+    QStringList Categorias;    // the category names, filled at the start of each update
+    QStringList IdsCatalogo;   // their list-file identifiers, likewise
+};
+
+// "Erro ao baixar ID <id>: <status>"
+QString MensagemDeFalhaDaLista(const QString &idDaLista, int status);
+
+// Fetches the four list files in order and rebuilds the catalogue in place,
+// so that whatever runs during `aoProgredir` sees the categories added so
+// far. A category answered with a status other than 200 is reported through
+// `aoFalhar` and skipped; an error of the client or of decoding leaves at once,
+// the categories before it kept.
+void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &prefixoDownload,
+                       const std::function<void(int progresso)> &aoProgredir,
+                       const std::function<void(const QString &mensagem)> &aoFalhar);

@@ -1,15 +1,11 @@
 #include "Download.h"
 
+#include "CaixaAZ.h"
 #include "Catalogo.h"
 
 #include <cmath>
 
 namespace {
-
-inline char16_t MaiusculaAZ(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
-}
 
 bool NomeReservadoDoWindows(QStringView nome)
 {
@@ -30,17 +26,6 @@ bool NomeReservadoDoWindows(QStringView nome)
 }
 
 } // namespace
-
-bool IguaisSemCaixaAZ(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (MaiusculaAZ(a[i].unicode()) != MaiusculaAZ(b[i].unicode()))
-            return false;
-    }
-    return true;
-}
 
 std::optional<qsizetype> EncontrarLinhaDaSelecao(const QStringList &catalogo, QStringView selecao)
 {
@@ -64,8 +49,10 @@ bool NomeDeArquivoAceito(QStringView nome)
 {
     if (nome.isEmpty() || nome == u"." || nome == u"..")
         return false;
+    // The catalogue is shared with Windows users: what Windows refuses in a
+    // name is refused everywhere.
     for (QChar c : nome) {
-        if (c.unicode() < 0x20 || c == u'\\' || c == u'/' || c == u':')
+        if (c.unicode() < 0x20 || QStringView(u"\\/:<>\"|?*").contains(c))
             return false;
     }
     if (nome.back() == u' ' || nome.back() == u'.')
@@ -78,6 +65,26 @@ QString MensagemDeNomeRecusado(const QString &nome)
     return QStringLiteral("\u26A0 O arquivo \"%1\" não pode ser salvo: o nome contém caracteres ou forma "
                           "que não são permitidos em nomes de arquivo.")
         .arg(nome);
+}
+
+PlanoDeDownload PlanejarDownload(const QStringList &catalogo, QStringView selecao, const QString &prefixoDownload,
+                                 const QString &pastaDoExecutavel)
+{
+    PlanoDeDownload plano;
+    const auto linha = EncontrarLinhaDaSelecao(catalogo, selecao);
+    if (!linha) {
+        plano.recusa = QStringLiteral("Arquivo não encontrado na lista de IDs.");
+        return plano;
+    }
+    const PartesDaSelecao partes = DividirSelecao(selecao);
+    if (!NomeDeArquivoAceito(partes.nomeDoArquivo) || !NomeDeArquivoAceito(partes.pastaDaCategoria)) {
+        plano.recusa = MensagemDeNomeRecusado(partes.nomeDoArquivo);
+        return plano;
+    }
+    plano.endereco = QUrl(prefixoDownload + CodificarIdentificador(LerEntrada(catalogo[*linha])->identificador));
+    plano.pastaDaCategoria = pastaDoExecutavel + partes.pastaDaCategoria;
+    plano.destino = CaminhoDeDestino(pastaDoExecutavel, partes);
+    return plano;
 }
 
 QString CaminhoDeDestino(const QString &pastaDoExecutavel, const PartesDaSelecao &partes)

@@ -3,12 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QUrl>
 
 #include <optional>
-
-// Equal when of the same length and equal once a-z are taken as A-Z; no
-// other character is folded.
-bool IguaisSemCaixaAZ(QStringView a, QStringView b);
 
 // Index of the first catalogue line whose key equals the selection.
 std::optional<qsizetype> EncontrarLinhaDaSelecao(const QStringList &catalogo, QStringView selecao);
@@ -24,12 +21,25 @@ struct PartesDaSelecao
 PartesDaSelecao DividirSelecao(QStringView selecao);
 
 // False for names that would leave or misuse the category folder: empty,
-// "." and "..", path delimiters, ":", control characters, the device names
-// Windows reserves and names ending in a blank or ".".
+// "." and "..", path delimiters, control characters, the characters
+// < > : " | ? * and the device names Windows reserves, and names ending in a
+// blank or ".".
 bool NomeDeArquivoAceito(QStringView nome);
 
 // The message for a refused file name.
 QString MensagemDeNomeRecusado(const QString &nome);
+
+// What a press of the download button does for a selection: refuse with a
+// message, or fetch `endereco` into `destino` inside `pastaDaCategoria`.
+struct PlanoDeDownload
+{
+    QString recusa; // shown instead of downloading; empty when the download goes ahead
+    QUrl endereco;
+    QString pastaDaCategoria;
+    QString destino;
+};
+PlanoDeDownload PlanejarDownload(const QStringList &catalogo, QStringView selecao, const QString &prefixoDownload,
+                                 const QString &pastaDoExecutavel);
 
 // <executable folder><category>/<file name>
 QString CaminhoDeDestino(const QString &pastaDoExecutavel, const PartesDaSelecao &partes);

@@ -55,8 +55,7 @@ ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, co
         case Modo::Pagina:
             // Confirmation and error pages are a few kilobytes; a larger "page" is not one.
             if (retido.size() + bloco.size() > LimiteDaPaginaDoServidor)
-                throw ErroPlataforma(QStringLiteral("O servidor de arquivos enviou uma página de mais de %1 MiB em vez do arquivo; nada foi salvo")
-                                         .arg(LimiteDaPaginaDoServidor / (1024 * 1024)));
+                throw ErroPlataforma(QStringLiteral("O servidor de arquivos enviou uma página em vez do arquivo; nada foi salvo"));
             retido.append(bloco);
             break;
         case Modo::Erro:

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 enum class Resposta { Sim, Nao, Nenhuma };
 
@@ -22,8 +21,6 @@ public:
     // An error whose one button is Close ("&Close"), captioned with the application title.
     virtual void MostrarErroComFechar(const QString &texto) = 0;
 };
-
-std::unique_ptr<Dialogs> CriarDialogsDaTela(const QString &tituloAplicacao);
 
 // The error box's text: a full stop is added when the last character is above it.
 QString TextoDaCaixaDeErro(const QString &mensagem);

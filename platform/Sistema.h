@@ -1,8 +1,5 @@
 #pragma once
 
-// Sleeps on the calling thread: nothing is painted or handled meanwhile.
-void Dormir(int milissegundos);
-
 // Handles every pending event of the application once, user input included.
 void ProcessarEventosPendentes();
 

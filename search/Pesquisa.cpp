@@ -1,13 +1,13 @@
 #include "Pesquisa.h"
 
+#include "CaixaAZ.h"
 #include "Catalogo.h"
 
 namespace {
 
-// Branch-free, so the compiler can fold many characters at once.
 inline char16_t Dobrar(char16_t c)
 {
-    const char16_t minuscula = char16_t(c | ((char16_t(c - u'A') < 26u) << 5));
+    const char16_t minuscula = MinusculaAZ(c);
     return minuscula == u'_' ? u' ' : minuscula;
 }
 
@@ -48,24 +48,9 @@ QList<QStringView> CortarPalavras(QStringView texto)
 
 bool TemExtensaoTxt(QStringView chave)
 {
-    qsizetype i = chave.size() - 1;
-    while (i >= 0 && chave[i] != u'.' && chave[i] != u'\\' && chave[i] != u':')
-        --i;
-    if (i < 0 || chave[i] != u'.')
-        return false;
-    const QStringView extensao = chave.sliced(i);
-    if (extensao.size() != 4)
-        return false;
-    // Only A-Z fold, as everywhere in the search.
-    static constexpr char16_t txt[] = u".txt";
-    for (qsizetype k = 0; k < 4; ++k) {
-        char16_t c = extensao[k].unicode();
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + (u'a' - u'A'));
-        if (c != txt[k])
-            return false;
-    }
-    return true;
+    // "txt" holds no ".", "\" or ":", so the extension is ".txt" exactly when
+    // the key ends in it.
+    return chave.size() >= 4 && IguaisSemCaixaAZ(chave.last(4), u".txt");
 }
 
 Consulta::Consulta(QStringView textoDaConsulta)

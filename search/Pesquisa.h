@@ -18,7 +18,7 @@ QStringView AparaTexto(QStringView texto);
 QList<QStringView> CortarPalavras(QStringView texto);
 
 // True when the key's extension (from its last ".", unless a "\" or ":"
-// comes after it) is ".txt" in any A-Z case.
+// comes after it) is ".txt" in any A-Z case, that is, when the key ends in it.
 bool TemExtensaoTxt(QStringView chave);
 
 // The words of one query, ready to be matched against many entries.

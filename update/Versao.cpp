@@ -39,8 +39,11 @@ VersaoDoServidor LerVersaoDoServidor(const QString &corpo)
         return {};
     if (!documento.IsObject())
         return {VersaoDoServidor::Tipo::NaoObjeto, QStringLiteral("a resposta do servidor não é um objeto JSON")};
-    const auto membro = documento.FindMember("versao"); // the first of repeated names
-    if (membro == documento.MemberEnd())
+    // Both iterators const: rapidjson's mixed const/non-const comparison is
+    // ambiguous under C++20's reversed operators.
+    const Document &lido = documento;
+    const auto membro = lido.FindMember("versao"); // the first of repeated names
+    if (membro == lido.MemberEnd())
         return {VersaoDoServidor::Tipo::SemMembro,
                 QStringLiteral("a resposta do servidor não informa a versão (falta o campo \"versao\")")};
     const Value &valor = membro->value;
@@ -59,4 +62,26 @@ QString AvisoDeAtualizacao(const QString &versaoAtual, const QString &versaoDisp
     return QStringLiteral("\u26A0 Atualização disponível!\r\nVersão atual: ") % versaoAtual
         % QStringLiteral("\r\nVersão disponível: ") % versaoDisponivel
         % QStringLiteral("\r\nClique em Ajuda e Atualizar Versão.");
+}
+
+DecisaoDaVersao FalhaDaVerificacao(const QString &mensagem)
+{
+    return {DecisaoDaVersao::Tipo::Erro, QStringLiteral("\u26A0 Erro ao verificar versão: ") + mensagem};
+}
+
+DecisaoDaVersao DecidirVersao(const QString &versaoAtual, const QString &corpo)
+{
+    const VersaoDoServidor servidor = LerVersaoDoServidor(corpo);
+    switch (servidor.tipo) {
+    case VersaoDoServidor::Tipo::SemValor:
+        return {};
+    case VersaoDoServidor::Tipo::NaoObjeto:
+    case VersaoDoServidor::Tipo::SemMembro:
+        return FalhaDaVerificacao(servidor.texto);
+    case VersaoDoServidor::Tipo::Texto:
+        break;
+    }
+    if (servidor.texto == versaoAtual)
+        return {};
+    return {DecisaoDaVersao::Tipo::Aviso, AvisoDeAtualizacao(versaoAtual, servidor.texto)};
 }

@@ -31,3 +31,22 @@ VersaoDoServidor LerVersaoDoServidor(const QString &corpo);
 
 // The four-line notice of a different published version.
 QString AvisoDeAtualizacao(const QString &versaoAtual, const QString &versaoDisponivel);
+
+// What the start-up check shows, from the running version and the server's answer.
+struct DecisaoDaVersao
+{
+    enum class Tipo {
+        Silencio, // the same version, or an answer that is no JSON at all
+        Aviso,    // a different version: the notice, then the self-update item
+        Erro,     // the check failed: its message
+    };
+    Tipo tipo = Tipo::Silencio;
+    QString texto; // the message to show (Aviso, Erro)
+
+    bool operator==(const DecisaoDaVersao &) const = default;
+};
+
+DecisaoDaVersao DecidirVersao(const QString &versaoAtual, const QString &corpo);
+
+// The check's error message for a failure of the request itself.
+DecisaoDaVersao FalhaDaVerificacao(const QString &mensagem);

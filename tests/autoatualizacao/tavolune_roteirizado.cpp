@@ -7,6 +7,7 @@
 // running, 3 another instance held the lock, 4 no notice enabled the item.
 #include "Configuracao.h"
 #include "DialogsGravados.h"
+#include "RelogioManual.h"
 #include "UForme.h"
 
 #include <QAction>
@@ -23,7 +24,8 @@ int main(int argc, char *argv[])
         std::printf("[caixa] %s\n", caixa.texto.toUtf8().constData());
         std::fflush(stdout);
     };
-    TForm1 Form1(dialogs, CarregarConfiguracao());
+    RelogioManual relogio; // no start-up prompt: the run is the update alone
+    TForm1 Form1(dialogs, relogio, CarregarConfiguracao());
     if (Form1.FimSolicitado())
         return 3;
     Form1.show();

@@ -117,6 +117,7 @@ class TesteAutoAtualizacao : public QObject
     HostHttps m_host;
     ParDeChaves m_chaves;
     ParDeChaves m_outrasChaves;
+    RelogioManual m_relogio;
     QByteArray m_publicado; // what the server offers in the in-process tests
     QByteArray m_assinatura;
 
@@ -126,6 +127,7 @@ class TesteAutoAtualizacao : public QObject
         QString pasta;
         Configuracao configuracao;
         DialogsGravados dialogs;
+        RelogioManual relogio;
         std::unique_ptr<TForm1> form;
 
         QString Arquivo(const QString &nome) const { return pasta + u'/' + nome; }
@@ -143,7 +145,7 @@ class TesteAutoAtualizacao : public QObject
         janela->configuracao.chavePublicaAtualizacao =
             chavePublica.isNull() ? QString::fromLatin1(m_chaves.publica.toHex()) : chavePublica;
         m_host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\":\"9.9.9.9\"}"));
-        janela->form = std::make_unique<TForm1>(janela->dialogs, janela->configuracao);
+        janela->form = std::make_unique<TForm1>(janela->dialogs, janela->relogio, janela->configuracao);
         janela->dialogs.caixas.clear();
         m_host.LimparPedidos();
         return janela;
@@ -285,7 +287,7 @@ private slots:
     {
         QTemporaryDir raiz;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, raiz.filePath(u"pasta que não existe"_s)));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, raiz.filePath(u"pasta que não existe"_s)));
         dialogs.caixas.clear();
         janela.ExecutarComando(u"true"_s);
         QCOMPARE(dialogs.Textos(), QStringList{u"Erro ao iniciar o processo."_s});

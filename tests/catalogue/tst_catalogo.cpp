@@ -1,13 +1,47 @@
+#include "CaixaAZ.h"
 #include "Catalogo.h"
 #include "ClienteHttp.h"
 #include "Erro.h"
-#include "PrincipalDeTeste.h"
+#include "HostHttps.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Id(int indice)
+{
+    return TabelaDeCategorias()[size_t(indice)].idDaListaArquivo;
+}
+
+} // namespace
 
 class TesteCatalogo : public QObject
 {
     Q_OBJECT
 
+    HostHttps m_host;
+
 private slots:
+    void comparacaoSoDeAaZ_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("iguais");
+        QTest::newRow("A-Z case") << QStringLiteral("Bios-Note.BIN") << QStringLiteral("bios-note.bin") << true;
+        QTest::newRow("Ç is not ç") << QStringLiteral("Bios-AÇÃO.bin") << QStringLiteral("Bios-ação.bin") << false;
+        QTest::newRow("length") << QStringLiteral("Bios-a") << QStringLiteral("Bios-a ") << false;
+        QTest::newRow("the neighbours of A-Z stay") << QStringLiteral("@[`{") << QStringLiteral("`{@[") << false;
+        QTest::newRow("Turkish dotted I is not i") << QStringLiteral("\u0130") << QStringLiteral("i") << false;
+    }
+    void comparacaoSoDeAaZ()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QTEST(IguaisSemCaixaAZ(a, b), "iguais");
+    }
+
     void cortarLinhas_data()
     {
         QTest::addColumn<QString>("texto");
@@ -102,6 +136,70 @@ private slots:
                  (QList<int>{25, 50, 75, 100}));
     }
 
+    // The four list files as the file host serves them, and what the update makes of them.
+    void atualizarCatalogo_data()
+    {
+        QTest::addColumn<QList<int>>("status");
+        QTest::addColumn<QList<QByteArray>>("corpos");
+        QTest::addColumn<QStringList>("entradas");
+        QTest::addColumn<QStringList>("resumo");
+        QTest::addColumn<QStringList>("falhas");
+        QTest::addColumn<QList<int>>("progresso");
+        QTest::addColumn<QString>("erro");
+        const QList<int> ok{200, 200, 200, 200};
+        QTest::newRow("CR LF, LF and CR line ends")
+            << ok << QList<QByteArray>{"a.bin;1\r\nb.bin;2\r\n", "c.brd;3\n", "d.pdf;4\re.pdf;5\r", "f.zip;6\r\n\r\nsem separador"}
+            << QStringList{"Bios-a.bin;1", "Bios-b.bin;2", "BoardViews-c.brd;3", "Esquemas-d.pdf;4", "Esquemas-e.pdf;5",
+                           "Compactados-f.zip;6", "Compactados-", "Compactados-sem separador"}
+            << QStringList{"Bios: 2 Arquivos.", "BoardViews: 1 Arquivos.", "Esquemas: 2 Arquivos.", "Compactados: 3 Arquivos."}
+            << QStringList{} << QList<int>{25, 50, 75, 100} << QString();
+        QTest::newRow("a failed category is skipped")
+            << QList<int>{200, 404, 200, 200} << QList<QByteArray>{"a;1", "b;2", "c;3", "d;4"}
+            << QStringList{"Bios-a;1", "Esquemas-c;3", "Compactados-d;4"}
+            << QStringList{"Bios: 1 Arquivos.", "Esquemas: 1 Arquivos.", "Compactados: 1 Arquivos."}
+            << QStringList{u"Erro ao baixar ID "_s + Id(1) + u": 404"_s} << QList<int>{25, 75, 100} << QString();
+        QTest::newRow("every category fails")
+            << QList<int>{500, 500, 500, 500} << QList<QByteArray>{"x", "x", "x", "x"} << QStringList{} << QStringList{}
+            << QStringList{u"Erro ao baixar ID "_s + Id(0) + u": 500"_s, u"Erro ao baixar ID "_s + Id(1) + u": 500"_s,
+                           u"Erro ao baixar ID "_s + Id(2) + u": 500"_s, u"Erro ao baixar ID "_s + Id(3) + u": 500"_s}
+            << QList<int>{} << QString();
+        QTest::newRow("empty body and an HTML page")
+            << ok << QList<QByteArray>{"a;1", "", "<html>\n<body>Google Drive</body>\n</html>", "d;4"}
+            << QStringList{"Bios-a;1", "Esquemas-<html>", "Esquemas-<body>Google Drive</body>", "Esquemas-</html>", "Compactados-d;4"}
+            << QStringList{"Bios: 1 Arquivos.", "BoardViews: 0 Arquivos.", "Esquemas: 3 Arquivos.", "Compactados: 1 Arquivos."}
+            << QStringList{} << QList<int>{25, 50, 75, 100} << QString();
+        QTest::newRow("an unreadable body ends the update")
+            << ok << QList<QByteArray>{"a;1", "b;2", "quebrado \xff;1", "d;4"} << QStringList{"Bios-a;1", "BoardViews-b;2"}
+            << QStringList{"Bios: 1 Arquivos.", "BoardViews: 1 Arquivos."} << QStringList{} << QList<int>{25, 50}
+            << u"No mapping for the Unicode character exists in the target multi-byte code page"_s;
+    }
+    void atualizarCatalogo()
+    {
+        QFETCH(QList<int>, status);
+        QFETCH(QList<QByteArray>, corpos);
+        for (int i = 0; i < 4; ++i)
+            m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain; charset=utf-8", corpos[i], status[i]));
+        Catalogo catalogo{{u"Bios-anterior;X"_s}, {u"Bios: 1 Arquivos."_s}, {}, {}};
+        QList<int> progresso;
+        QStringList falhas;
+        QString erro;
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        try {
+            AtualizarCatalogo(
+                catalogo, cliente, m_host.Url(u"/uc?id="_s), [&](int p) { progresso.append(p); },
+                [&](const QString &m) { falhas.append(m); });
+        } catch (const ErroPlataforma &e) {
+            erro = e.Mensagem();
+        }
+        QTEST(catalogo.ListaArquivos, "entradas");
+        QTEST(catalogo.ListaResumo, "resumo");
+        QTEST(falhas, "falhas");
+        QTEST(progresso, "progresso");
+        QTEST(erro, "erro");
+        QCOMPARE(catalogo.Categorias, (QStringList{u"Bios"_s, u"BoardViews"_s, u"Esquemas"_s, u"Compactados"_s}));
+        QCOMPARE(catalogo.IdsCatalogo, (QStringList{Id(0), Id(1), Id(2), Id(3)}));
+    }
+
     void decodificacao_data()
     {
         QTest::addColumn<QByteArray>("corpo");
@@ -138,5 +236,5 @@ private slots:
     }
 };
 
-TAVOLUNE_TEST_MAIN(TesteCatalogo)
+QTEST_GUILESS_MAIN(TesteCatalogo)
 #include "tst_catalogo.moc"

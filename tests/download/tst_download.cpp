@@ -54,6 +54,7 @@ class TesteDownload : public QObject
 {
     Q_OBJECT
 
+    RelogioManual m_relogio;
     HostHttps m_host;
     HostHttps m_outro; // the file host's second download host
     std::unique_ptr<QTemporaryDir> m_pasta;
@@ -63,19 +64,31 @@ class TesteDownload : public QObject
 
     QString Destino(const QString &nome = u"A15.bin"_s) const { return m_pasta->path() + u"/Bios/"_s + nome; }
 
+    // The window, made at the first use: the tests of the logic alone need none.
+    TForm1 &Janela()
+    {
+        if (!m_janela) {
+            m_janela = std::make_unique<TForm1>(*m_dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000));
+            m_host.LimparPedidos(); // the version check's request
+            connect(m_janela->pb1, &QProgressBar::valueChanged, this, [this](int v) { m_progresso.append(v); });
+            m_janela->catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
+        }
+        return *m_janela;
+    }
+
     void Selecionar(const QString &chave)
     {
-        auto *modelo = qobject_cast<QStringListModel *>(m_janela->lst1->model());
+        auto *modelo = qobject_cast<QStringListModel *>(Janela().lst1->model());
         modelo->setStringList({chave});
-        m_janela->lst1->setCurrentIndex(modelo->index(0));
-        m_janela->btn2->setEnabled(true);
+        Janela().lst1->setCurrentIndex(modelo->index(0));
+        Janela().btn2->setEnabled(true);
     }
 
     void Baixar(const QString &chave = u"Bios-A15.bin"_s)
     {
         Selecionar(chave);
         m_progresso.clear();
-        m_janela->btn2->click();
+        Janela().btn2->click();
     }
 
     void GravarAntigo()
@@ -98,10 +111,6 @@ private slots:
         m_pasta = std::make_unique<QTemporaryDir>();
         m_dialogs = std::make_unique<DialogsGravados>();
         m_dialogs->respostaPadrao = Resposta::Sim;
-        m_janela = std::make_unique<TForm1>(*m_dialogs, ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000));
-        m_host.LimparPedidos(); // the version check's request
-        connect(m_janela->pb1, &QProgressBar::valueChanged, this, [this](int v) { m_progresso.append(v); });
-        ListaArquivos = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
     }
     void cleanup()
     {
@@ -110,22 +119,6 @@ private slots:
     }
 
     // --- the pure parts ---------------------------------------------------
-
-    void comparacaoSoDeAaZ_data()
-    {
-        QTest::addColumn<QString>("a");
-        QTest::addColumn<QString>("b");
-        QTest::addColumn<bool>("iguais");
-        QTest::newRow("A-Z case") << u"Bios-Note.BIN"_s << u"bios-note.bin"_s << true;
-        QTest::newRow("Ç is not ç") << u"Bios-AÇÃO.bin"_s << u"Bios-ação.bin"_s << false;
-        QTest::newRow("length") << u"Bios-a"_s << u"Bios-a "_s << false;
-    }
-    void comparacaoSoDeAaZ()
-    {
-        QFETCH(QString, a);
-        QFETCH(QString, b);
-        QTEST(IguaisSemCaixaAZ(a, b), "iguais");
-    }
 
     void selecaoEDestino()
     {
@@ -144,7 +137,8 @@ private slots:
         for (const char16_t *ok : {u"A15.bin", u"Asus X441UA - Rev 2.0.bin", u"a..b", u"COM10", u"CONSOLE.bin", u"LPT0.txt", u"ação.pdf", u".oculto"})
             QTest::newRow(QStringView(ok).toString().toUtf8()) << QStringView(ok).toString() << true;
         for (const char16_t *nao : {u"", u".", u"..", u"a/b", u"a\\b", u"..\\..\\x", u"c:x", u"a\tb", u"a\x01", u"CON", u"con.txt",
-                                    u"Nul", u"AUX.tar.gz", u"PRN", u"COM1", u"lpt9.zip", u"NUL .txt", u"fim ", u"fim."})
+                                    u"Nul", u"AUX.tar.gz", u"PRN", u"COM1", u"lpt9.zip", u"NUL .txt", u"fim ", u"fim.",
+                                    u"a<b", u"a>b", u"a\"b", u"a|b", u"a?b", u"a*b"})
             QTest::newRow(("refused " + QStringView(nao).toString().toUtf8()).constData()) << QStringView(nao).toString() << false;
     }
     void nomesDeArquivo()
@@ -221,6 +215,25 @@ private slots:
                  u"o arquivo não está compartilhado publicamente (o servidor pede login)."_s);
         QCOMPARE(AnalisarPagina(u"<p class=\"uc-error-subcaption\">Ocorreu &quot;algo&quot;.</p>"_s, base).motivo, u"Ocorreu \"algo\"."_s);
         QCOMPARE(AnalisarPagina(u"<html>nada</html>"_s, base).tipo, PaginaDoServidor::Tipo::Recusa);
+    }
+
+    // What a refusal page says, its character references decoded.
+    void textoDaPagina_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<QString>("lido");
+        QTest::newRow("named") << u"&quot;a&quot; &amp; &lt;b&gt; &apos;c&apos;"_s << u"\"a\" & <b> 'c'"_s;
+        QTest::newRow("decimal") << u"Don&#39;t &#233;"_s << u"Don't é"_s;
+        QTest::newRow("hexadecimal, either x") << u"&#x27;&#X41;&#xe9;"_s << u"'Aé"_s;
+        QTest::newRow("beyond the BMP") << u"&#128190; &#x1F4BE;"_s << u"\U0001F4BE \U0001F4BE"_s;
+        QTest::newRow("one pass only") << u"&amp;#39;"_s << u"&#39;"_s;
+        QTest::newRow("no such character kept") << u"&#0; &#x110000; &bogus;"_s << u"&#0; &#x110000; &bogus;"_s;
+    }
+    void textoDaPagina()
+    {
+        QFETCH(QString, escrito);
+        const QString pagina = u"<p class=\"uc-error-subcaption\">"_s + escrito + u"</p>"_s;
+        QTEST(AnalisarPagina(pagina, QUrl(u"https://drive.google.com/uc?id=X"_s)).motivo, "lido");
     }
 
     // --- the button, against the local host ---------------------------------
@@ -324,6 +337,8 @@ private slots:
                                                   << false;
         QTest::newRow("404") << u"404"_s << u"Erro HTTP: 404\r\no arquivo não existe mais no servidor."_s << false;
         QTest::newRow("500 without a page") << u"500"_s << u"Erro HTTP: 500"_s << false;
+        QTest::newRow("page beyond 4 MiB") << u"grande"_s
+                                           << u"O servidor de arquivos enviou uma página em vez do arquivo; nada foi salvo."_s << true;
         QTest::newRow("body cut short") << u"cortado"_s << u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta."_s << true;
         QTest::newRow("time-out") << u"lento"_s << u"Tempo esgotado (3 s) aguardando o servidor 127.0.0.1."_s << true;
     }
@@ -348,6 +363,8 @@ private slots:
             Rota r = Arquivo("falha interna");
             r.status = 500;
             m_host.Definir(alvo, r);
+        } else if (caso == u"grande") {
+            m_host.Definir(alvo, Html("<html>" + QByteArray(4 * 1024 * 1024, 'x') + "</html>"));
         } else if (caso == u"cortado") {
             Rota r = Arquivo(ConteudoGerado(0, 4 * 1024 * 1024));
             r.cortarEm = 1024 * 1024;
@@ -364,7 +381,7 @@ private slots:
         QCOMPARE(m_dialogs->caixas[1].texto, mensagem);
         QCOMPARE(Ler(Destino()), Antigo);
         QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s}); // no temporary file left
-        QCOMPARE(m_janela->pb1->value(), 0);
+        QCOMPARE(Janela().pb1->value(), 0);
     }
 
     void arquivoESalvoComoServido()
@@ -397,12 +414,12 @@ private slots:
 
     void maisQueOAnunciadoEncheABarra()
     {
-        m_janela->ReceberDadosDownload(1000, 500);
-        QCOMPARE(m_janela->pb1->value(), 50);
-        m_janela->ReceberDadosDownload(1000, 1500);
-        QCOMPARE(m_janela->pb1->value(), 100);
-        m_janela->ReceberDadosDownload(-1, 1500);
-        QCOMPARE(m_janela->pb1->value(), 0);
+        Janela().ReceberDadosDownload(1000, 500);
+        QCOMPARE(Janela().pb1->value(), 50);
+        Janela().ReceberDadosDownload(1000, 1500);
+        QCOMPARE(Janela().pb1->value(), 100);
+        Janela().ReceberDadosDownload(-1, 1500);
+        QCOMPARE(Janela().pb1->value(), 0);
     }
 
     void perguntaDeSubstituicao_data()
@@ -433,7 +450,7 @@ private slots:
     void nomesRecusadosNadaCriam()
     {
         for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
-            ListaArquivos = {chave + u";1X"_s};
+            Janela().catalogo.ListaArquivos = {chave + u";1X"_s};
             m_dialogs->caixas.clear();
             Baixar(chave);
             QCOMPARE(m_dialogs->Textos(), QStringList{MensagemDeNomeRecusado(DividirSelecao(chave).nomeDoArquivo)});
@@ -442,9 +459,23 @@ private slots:
         QVERIFY(m_host.Pedidos().isEmpty());
     }
 
+    void destinoQueEUmaPasta()
+    {
+        m_host.Definir("/uc?export=download&id=1A15", Arquivo("novo"));
+        QVERIFY(QDir().mkpath(Destino() + u"/dentro"_s));
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.size(), 1); // no overwrite question: a folder is no file
+        QCOMPARE(m_dialogs->caixas[0].tipo, DialogsGravados::Tipo::Erro);
+        QCOMPARE(m_dialogs->caixas[0].texto, u"Não foi possível criar o arquivo "_s + QDir::toNativeSeparators(Destino())
+                                                 + u": existe uma pasta com esse nome."_s);
+        QVERIFY(QFileInfo(Destino() + u"/dentro"_s).isDir());
+        QVERIFY(m_host.Pedidos().isEmpty());
+        QCOMPARE(Janela().pb1->value(), 0);
+    }
+
     void identificadorChegaCodificado()
     {
-        ListaArquivos = {u"Bios-A15.bin; id com;x&y=z"_s};
+        Janela().catalogo.ListaArquivos = {u"Bios-A15.bin; id com;x&y=z"_s};
         m_host.Definir("/uc?export=download&id=%20id%20com%3Bx%26y%3Dz", Arquivo("ok"));
         Baixar();
         QCOMPARE(m_host.Pedidos().size(), 1);
@@ -454,7 +485,7 @@ private slots:
 
     void primeiraLinhaIgualVenceESoAaZSaoDobrados()
     {
-        ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
+        Janela().catalogo.ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
         m_host.Definir("/uc?export=download&id=1primeiro", Arquivo("primeiro"));
         m_host.Definir("/uc?export=download&id=1segundo", Arquivo("segundo"));
         Baixar(u"Bios-A15.bin"_s);
@@ -466,13 +497,13 @@ private slots:
 
     void semSelecaoESemHifen()
     {
-        auto *modelo = qobject_cast<QStringListModel *>(m_janela->lst1->model());
+        auto *modelo = qobject_cast<QStringListModel *>(Janela().lst1->model());
         modelo->setStringList({u"Bios-A15.bin"_s});
-        m_janela->btn2->setEnabled(true);
-        m_janela->btn2->click();
+        Janela().btn2->setEnabled(true);
+        Janela().btn2->click();
         QCOMPARE(m_dialogs->Textos(), QStringList{u"Selecione um item para baixar"_s});
 
-        ListaArquivos = {u"semhifen.bin;1S"_s};
+        Janela().catalogo.ListaArquivos = {u"semhifen.bin;1S"_s};
         m_host.Definir("/uc?export=download&id=1S", Arquivo("s"));
         Baixar(u"semhifen.bin"_s);
         QCOMPARE(Ler(m_pasta->path() + u"/Desconhecido/semhifen.bin"_s), QByteArray("s"));
@@ -480,16 +511,22 @@ private slots:
 
     void aPerguntaDeInicioEsperaODownload()
     {
-        Rota r = Arquivo("demorado");
-        r.atrasoMs = 1200; // the timer ticks twice meanwhile
+        Rota r = Arquivo({});
+        r.tamanhoGerado = 4 * 1024 * 1024;
         m_host.Definir("/uc?export=download&id=1A15", r);
         m_dialogs->respostaPadrao = Resposta::Sim;
-        m_janela->show(); // arms the start-up timer
+        Janela().show(); // arms the start-up timer
+        int caixasNoTique = -1;
+        QTimer::singleShot(0, &Janela(), [this, &caixasNoTique] {
+            m_relogio.Tique(); // runs inside the transfer, as the timer's tick would
+            caixasNoTique = int(m_dialogs->caixas.size());
+        });
         Baixar();
+        QCOMPARE(caixasNoTique, 0);
         QCOMPARE(m_dialogs->Textos().size(), 1);
         QVERIFY2(m_dialogs->Textos()[0].startsWith(u"Download concluído!!!"_s), qPrintable(m_dialogs->Textos()[0]));
-        // The prompt comes after the download, and its yes starts the update then.
-        QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->Textos().size() >= 2, 5000);
+        // The prompt comes on the first tick after the download.
+        m_relogio.Tique();
         QCOMPARE(m_dialogs->caixas[1].tipo, DialogsGravados::Tipo::Confirmacao);
     }
 
@@ -499,8 +536,8 @@ private slots:
         r.tamanhoGerado = 8 * 1024 * 1024;
         m_host.Definir("/uc?export=download&id=1A15", r);
         Selecionar(u"Bios-A15.bin"_s);
-        QTimer::singleShot(0, m_janela.get(), [this] { m_janela->btn2->click(); }); // runs inside the transfer
-        m_janela->btn2->click();
+        QTimer::singleShot(0, &Janela(), [this] { Janela().btn2->click(); }); // runs inside the transfer
+        Janela().btn2->click();
         QCOMPARE(m_dialogs->Textos().size(), 2);
         QCOMPARE(m_dialogs->Textos()[0], u"\u26A0 Já há um download em andamento. Aguarde o término para iniciar outro."_s);
         QVERIFY(m_dialogs->Textos()[1].startsWith(u"Download concluído!!!"_s));
@@ -515,7 +552,7 @@ private slots:
         r.tamanhoGerado = 64 * 1024 * 1024;
         m_host.Definir("/uc?export=download&id=1A15", r);
         GravarAntigo();
-        QTimer::singleShot(0, m_janela.get(), [] { QCoreApplication::exit(0); }); // as closing the window does
+        QTimer::singleShot(0, &Janela(), [] { QCoreApplication::exit(0); }); // as closing the window does
         Baixar();
         QCOMPARE(m_dialogs->caixas.last().tipo, DialogsGravados::Tipo::Erro);
         QCOMPARE(m_dialogs->caixas.last().texto, u"A transferência foi interrompida porque o programa está sendo encerrado."_s);

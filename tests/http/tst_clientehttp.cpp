@@ -1,10 +1,12 @@
 #include "ClienteHttp.h"
+#include "Configuracao.h"
 #include "Erro.h"
-#include "PrincipalDeTeste.h"
+#include "HostHttps.h"
 #include "Transferencia.h"
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QtTest>
 
 #include <zlib.h>
 
@@ -514,5 +516,5 @@ private slots:
     }
 };
 
-TAVOLUNE_TEST_MAIN(TesteClienteHttp)
+QTEST_GUILESS_MAIN(TesteClienteHttp)
 #include "tst_clientehttp.moc"

@@ -4,6 +4,8 @@
 #include "UForme.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -27,12 +29,31 @@ void Encerrar(QProcess &processo)
     processo.waitForFinished(10000);
 }
 
+// The windows of a process on the X display, by a part of their caption.
+QStringList Janelas(const QProcessEnvironment &ambiente, qint64 pid, const QString &titulo)
+{
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(ambiente);
+    xdotool.start(u"xdotool"_s, {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, titulo});
+    xdotool.waitForFinished(10000);
+    return QString::fromLatin1(xdotool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+int PedidosDeVersao(const HostHttps &host)
+{
+    int pedidos = 0;
+    for (const Pedido &p : host.Pedidos())
+        pedidos += p.alvo == "/tavolune/versao.json";
+    return pedidos;
+}
+
 } // namespace
 
 class TesteInstancia : public QObject
 {
     Q_OBJECT
 
+    RelogioManual m_relogio;
 private slots:
     void segundaInstanciaERecusadaEnquantoAPrimeiraRoda()
     {
@@ -53,11 +74,11 @@ private slots:
         ini.close();
         {
             DialogsGravados dialogs;
-            TForm1 janela(dialogs, ConfiguracaoDeTeste(host, pasta.path()));
+            TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(host, pasta.path()));
             QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
             QVERIFY(janela.FimSolicitado());
             QCOMPARE(ActiveStyle(), u"Carbon"_s);
-            QTest::qWait(200);
+            // The check's request would have been made, and answered, inside the constructor.
             QVERIFY(host.Pedidos().isEmpty());
         }
         QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -67,6 +88,64 @@ private slots:
         QProcess depois;
         QCOMPARE(Iniciar(depois), QByteArray("adquirida"));
         Encerrar(depois);
+    }
+
+    // The program itself, twice, on a display of its own: the second shows
+    // the warning, makes no request and ends with its box closed.
+    void oProgramaIniciadoDuasVezes()
+    {
+        for (const QString &ferramenta : {u"Xvfb"_s, u"xdotool"_s}) {
+            if (QStandardPaths::findExecutable(ferramenta).isEmpty())
+                QFAIL(qPrintable(ferramenta + u" is missing: scripts/dependencias installs it"_s));
+        }
+        QProcess tela;
+        tela.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s});
+        QVERIFY(tela.waitForReadyRead(10000));
+        const QString display = u":"_s + QString::fromLatin1(tela.readLine().trimmed());
+        const auto fecharTela = qScopeGuard([&] {
+            tela.terminate();
+            tela.waitForFinished(10000);
+        });
+
+        HostHttps host;
+        QTemporaryDir pasta;
+        const QString programa = pasta.filePath(u"Tavolune"_s);
+        QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_EXECUTAVEL), programa));
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(u"DISPLAY"_s, display);
+        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        ambiente.insert(u"XDG_RUNTIME_DIR"_s, pasta.path());
+        ambiente.insert(u"TAVOLUNE_SERVER"_s, host.Url(u"/tavolune/"_s));
+        ambiente.insert(u"TAVOLUNE_DOWNLOAD_PREFIX"_s, host.Url(u"/uc?export=download&id="_s));
+        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
+
+        QProcess primeira;
+        QProcess segunda;
+        const auto encerrar = qScopeGuard([&] {
+            for (QProcess *processo : {&segunda, &primeira}) {
+                processo->kill();
+                processo->waitForFinished(10000);
+            }
+        });
+        primeira.setProcessEnvironment(ambiente);
+        primeira.start(programa, {});
+        QTRY_VERIFY_WITH_TIMEOUT(!Janelas(ambiente, primeira.processId(), u"Download"_s).isEmpty(), 20000);
+        QCOMPARE(PedidosDeVersao(host), 1);
+
+        segunda.setProcessEnvironment(ambiente);
+        segunda.start(programa, {});
+        QStringList aviso;
+        QTRY_VERIFY_WITH_TIMEOUT(!(aviso = Janelas(ambiente, segunda.processId(), u"^Tavolune$"_s)).isEmpty(), 20000);
+        QVERIFY(Janelas(ambiente, segunda.processId(), u"Download"_s).isEmpty());
+        QProcess tecla;
+        tecla.setProcessEnvironment(ambiente);
+        tecla.start(u"xdotool"_s, {u"key"_s, u"--window"_s, aviso.first(), u"Return"_s});
+        QVERIFY(tecla.waitForFinished(10000));
+        QVERIFY(segunda.waitForFinished(20000));
+        QCOMPARE(segunda.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(segunda.exitCode(), 0);
+        QCOMPARE(PedidosDeVersao(host), 1);
+        QCOMPARE(primeira.state(), QProcess::Running);
     }
 
     void semPastaDeExecucaoUsaUmaPastaDoUsuario()

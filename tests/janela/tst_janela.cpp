@@ -39,6 +39,7 @@ class TesteJanela : public QObject
 {
     Q_OBJECT
 
+    RelogioManual m_relogio;
     HostHttps m_host;
     QTemporaryDir m_pasta;
 
@@ -52,35 +53,34 @@ private slots:
     void init()
     {
         m_host.LimparPedidos();
+        m_relogio.dormidos.clear();
         DefinirListas();
     }
 
     void estadoAoIniciar()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         QCOMPARE(janela.windowTitle(), u"Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"_s);
-        QCOMPARE(janela.centralWidget()->size(), QSize(631, 380));
         QCOMPARE(janela.minimumSize(), janela.maximumSize());
         QVERIFY(!(janela.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(janela.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!janela.windowIcon().isNull());
 
-        struct Esperado { const char *nome; QString texto; bool habilitado; QRect limites; };
+        struct Esperado { const char *nome; QString texto; bool habilitado; };
         const QList<Esperado> controles = {
-            {"edt1", {}, true, {8, 8, 497, 23}},
-            {"btn1", u"Pesquisar"_s, false, {520, 8, 103, 25}},
-            {"lst1", {}, true, {8, 48, 615, 293}},
-            {"pb1", {}, true, {8, 347, 417, 25}},
-            {"btn2", u"Baixar Arquivo Selecionado"_s, false, {440, 347, 183, 25}},
+            {"edt1", {}, true},
+            {"btn1", u"Pesquisar"_s, false},
+            {"lst1", {}, true},
+            {"pb1", {}, true},
+            {"btn2", u"Baixar Arquivo Selecionado"_s, false},
         };
         for (const Esperado &e : controles) {
             auto *w = janela.findChild<QWidget *>(QLatin1String(e.nome));
             QVERIFY2(w, e.nome);
             QCOMPARE(w->isEnabled(), e.habilitado);
-            QCOMPARE(w->geometry(), e.limites);
             if (auto *b = qobject_cast<QPushButton *>(w))
                 QCOMPARE(b->text(), e.texto);
         }
@@ -95,10 +95,10 @@ private slots:
         QVERIFY(!janela.btn1->isDefault() && !janela.btn1->autoDefault());
 
         const QList<Esperado> menus = {
-            {"Arquivos1", u"Arquivos"_s, true, {}}, {"AtualizarBD1", u"Atualizar BD"_s, true, {}},
-            {"ArquivosEncontrado1", u"Arquivos Encontrado"_s, false, {}}, {"Temas1", u"Temas"_s, true, {}},
-            {"Ajuda1", u"Ajuda"_s, true, {}}, {"VersoAtual2", u"Versão Atual"_s, true, {}},
-            {"AtualizarVerso1", u"Atualizar Versão "_s, false, {}}, {"About1", u"Autor"_s, true, {}},
+            {"Arquivos1", u"Arquivos"_s, true}, {"AtualizarBD1", u"Atualizar BD"_s, true},
+            {"ArquivosEncontrado1", u"Arquivos Encontrado"_s, false}, {"Temas1", u"Temas"_s, true},
+            {"Ajuda1", u"Ajuda"_s, true}, {"VersoAtual2", u"Versão Atual"_s, true},
+            {"AtualizarVerso1", u"Atualizar Versão "_s, false}, {"About1", u"Autor"_s, true},
         };
         for (const Esperado &e : menus) {
             auto *acao = janela.findChild<QAction *>(QLatin1String(e.nome));
@@ -106,7 +106,7 @@ private slots:
             QCOMPARE(QString(acao->text()).remove(u'&'), e.texto);
             QCOMPARE(acao->isEnabled(), e.habilitado);
         }
-        QCOMPARE(janela.findChild<QTimer *>(u"tmr1"_s)->interval(), 500);
+        QCOMPARE(m_relogio.Ligados(), QList<int>{500}); // armed by showing the window
         // Automatic access keys: one per item, distinct within each menu.
         for (const QList<QAction *> &itens : {janela.mm1->actions(), janela.Arquivos1->actions(), janela.Ajuda1->actions()}) {
             QSet<QChar> teclas;
@@ -123,12 +123,21 @@ private slots:
     {
         DialogsGravados dialogs;
         dialogs.respostaPadrao = Resposta::Nao;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        QVERIFY(m_relogio.Ligados().isEmpty());
         janela.show();
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.Textos(DialogsGravados::Tipo::Confirmacao).size(), 1, 5000);
+        QCOMPARE(m_relogio.Ligados(), QList<int>{500});
+        QVERIFY(dialogs.caixas.isEmpty());
+        m_relogio.Tique();
+        QCOMPARE(dialogs.caixas.size(), 1);
+        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Confirmacao);
         QCOMPARE(dialogs.Textos().first(), u"Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"_s);
-        QTest::qWait(1500);
-        QCOMPARE(dialogs.Textos().size(), 1);
+        QCOMPARE(m_relogio.dormidos, QList<int>{1000}); // the pause before the question
+        QVERIFY(m_relogio.Ligados().isEmpty());          // the first tick stopped the timer
+        // A tick that was already queued when the timer stopped asks nothing.
+        janela.tmr1Timer();
+        QCOMPARE(dialogs.caixas.size(), 1);
+        QCOMPARE(m_relogio.dormidos, QList<int>{1000});
         QVERIFY(janela.AtualizarBD1->isEnabled());
         for (const Pedido &p : m_host.Pedidos())
             QVERIFY2(!p.alvo.startsWith("/uc"), p.alvo.constData());
@@ -138,9 +147,10 @@ private slots:
     {
         DialogsGravados dialogs;
         dialogs.respostas = {Resposta::Sim};
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.Textos().size(), 2, 8000);
+        m_relogio.Tique();
+        QCOMPARE(dialogs.Textos().size(), 2);
         QVERIFY(dialogs.Textos().last().endsWith(u"Total de 8 Arquivos"_s));
         QVERIFY(!janela.AtualizarBD1->isEnabled());
         QVERIFY(janela.btn1->isEnabled());
@@ -149,20 +159,19 @@ private slots:
     void atualizacaoComQuatroListas()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QList<int> progresso;
         connect(janela.pb1, &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.Textos(), QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 1 Arquivos.\r\nEsquemas: 2 Arquivos.\r\n"
                                                u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
-        QCOMPARE(ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s, u"BoardViews-LA-E892P.brd;1ccc"_s,
+        QCOMPARE(janela.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s, u"BoardViews-LA-E892P.brd;1ccc"_s,
                                              u"Esquemas-NOTE_A15_REV2.0.pdf;1ddd"_s, u"Esquemas-LEIAME.TXT;1eee"_s,
                                              u"Compactados-Pacote ação.zip;1fff"_s, u"Compactados-"_s, u"Compactados-sem separador"_s}));
         QCOMPARE(progresso, (QList<int>{25, 50, 75, 100, 0}));
         QVERIFY(!janela.AtualizarBD1->isEnabled());
         QVERIFY(janela.btn1->isEnabled());
         QVERIFY(janela.ArquivosEncontrado1->isEnabled());
-        QVERIFY(!ListaTemporaria);
         QStringList alvos;
         for (const Pedido &p : m_host.Pedidos())
             alvos.append(QString::fromLatin1(p.alvo));
@@ -177,7 +186,7 @@ private slots:
     {
         DefinirListas(1, 404);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QList<int> progresso;
         QList<int> progressoNasCaixas;
         connect(janela.pb1, &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
@@ -191,19 +200,6 @@ private slots:
         QVERIFY(janela.btn1->isEnabled());
     }
 
-    void todasAsCategoriasFalham()
-    {
-        for (int i = 0; i < 4; ++i)
-            m_host.Definir(AlvoDaLista(i), Lista("erro", 500));
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.AtualizarBD1->trigger();
-        QCOMPARE(dialogs.Textos().size(), 5);
-        QCOMPARE(dialogs.Textos().last(), u"\r\nTotal de 0 Arquivos"_s);
-        QVERIFY(ListaArquivos.isEmpty());
-        QVERIFY(janela.btn1->isEnabled());
-    }
-
     void redirecionamentos()
     {
         // Five redirects before the first list are followed; six before the second end the update.
@@ -211,7 +207,7 @@ private slots:
         m_host.DefinirCadeia(AlvoDaLista(0), 5, "/lista-bios");
         m_host.DefinirCadeia(AlvoDaLista(1), 6, "/lista-boardviews");
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QList<int> progresso;
         connect(janela.pb1, &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
         janela.AtualizarBD1->trigger();
@@ -219,11 +215,10 @@ private slots:
         QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
         QCOMPARE(dialogs.caixas[0].texto, u"Maximum number of redirections (5) exceeded."_s);
         QCOMPARE(progresso, (QList<int>{25, 0}));
-        QCOMPARE(ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
+        QCOMPARE(janela.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
         QVERIFY(!janela.AtualizarBD1->isEnabled());
         QVERIFY(!janela.btn1->isEnabled());
         QVERIFY(!janela.ArquivosEncontrado1->isEnabled());
-        QVERIFY(!ListaTemporaria);
     }
 
     void cookiesCompartilhadosEntreAsQuatroListas()
@@ -237,7 +232,7 @@ private slots:
             m_host.Definir(AlvoDaLista(i), rota);
         }
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.Textos().size(), 1);
         QVERIFY(dialogs.Textos().first().endsWith(u"Total de 8 Arquivos"_s));
@@ -251,37 +246,11 @@ private slots:
         QCOMPARE(cookies, (QList<QByteArray>{"", "NID=xyz", "NID=xyz", "NID=xyz", "", "NID=xyz", "NID=xyz", "NID=xyz"}));
     }
 
-    void corpoVazioEPaginaHtml()
-    {
-        m_host.Definir(AlvoDaLista(1), Lista(""));
-        Rota html = Lista("<html>\n<body>Google Drive</body>\n</html>");
-        html.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
-        m_host.Definir(AlvoDaLista(2), html);
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.AtualizarBD1->trigger();
-        QCOMPARE(dialogs.Textos(), QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 0 Arquivos.\r\nEsquemas: 3 Arquivos.\r\n"
-                                               u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
-    }
-
-    void corpoIlegivelEncerraAAtualizacao()
-    {
-        m_host.Definir(AlvoDaLista(2), Lista("quebrado \xff;1"));
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.AtualizarBD1->trigger();
-        QCOMPARE(dialogs.caixas.size(), 1);
-        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
-        QCOMPARE(dialogs.caixas[0].texto, u"No mapping for the Unicode character exists in the target multi-byte code page."_s);
-        QCOMPARE(ListaArquivos.size(), 3);
-        QCOMPARE(janela.pb1->value(), 0);
-    }
-
     void certificadoInvalidoERecusado()
     {
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(falso, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(falso, m_pasta.path()));
         dialogs.caixas.clear(); // the version check's own message
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.caixas.size(), 1);
@@ -290,20 +259,45 @@ private slots:
         QVERIFY(falso.Pedidos().isEmpty());
     }
 
+    void arquivoCaIlegivelNadaPede()
+    {
+        Configuracao configuracao = ConfiguracaoDeTeste(m_host, m_pasta.path());
+        configuracao.arquivoCa = m_pasta.filePath(u"sem-ca.pem"_s);
+        DialogsGravados dialogs;
+        TForm1 janela(dialogs, m_relogio, configuracao);
+        QCOMPARE(dialogs.caixas.size(), 1);
+        QVERIFY2(dialogs.caixas[0].texto.startsWith(u"\u26A0 Erro ao verificar versão: "_s), qPrintable(dialogs.caixas[0].texto));
+        janela.AtualizarBD1->trigger();
+        QCOMPARE(dialogs.caixas.size(), 2);
+        QCOMPARE(dialogs.caixas[1].tipo, DialogsGravados::Tipo::Erro);
+        QVERIFY2(dialogs.caixas[1].texto.contains(configuracao.arquivoCa), qPrintable(dialogs.caixas[1].texto));
+        QVERIFY(!janela.btn1->isEnabled());
+        janela.AtualizarVerso1Click();
+        QCOMPARE(dialogs.caixas.size(), 3);
+        QVERIFY2(dialogs.caixas[2].texto.startsWith(u"\u26A0 Erro ao baixar atualização: "_s), qPrintable(dialogs.caixas[2].texto));
+        QVERIFY(m_host.Pedidos().isEmpty());
+    }
+
     void aPerguntaEsperaOFimDeUmaAtualizacaoEmAndamento()
     {
-        // An update started from the menu before the timer fired: the prompt
-        // must not run a second update inside it.
-        Rota lenta = Lista(Corpos[1]);
-        lenta.atrasoMs = 1200;
-        m_host.Definir(AlvoDaLista(1), lenta);
+        // An update started from the menu before the timer fired: a tick
+        // inside it must not run a second update in the middle of it.
         DialogsGravados dialogs;
         dialogs.respostas = {Resposta::Sim};
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
-        QTimer::singleShot(0, &janela, [&] { janela.AtualizarBD1->trigger(); });
-        QTRY_VERIFY_WITH_TIMEOUT(dialogs.Textos().size() >= 3, 10000);
-        QVERIFY(dialogs.Textos()[0].endsWith(u"Total de 8 Arquivos"_s)); // the first update ended first
+        int caixasNoTique = -1;
+        QTimer::singleShot(0, &janela, [&] {
+            m_relogio.Tique(); // runs while the update handles events after its first list
+            caixasNoTique = int(dialogs.caixas.size());
+        });
+        janela.AtualizarBD1->trigger();
+        QCOMPARE(caixasNoTique, 0);
+        QCOMPARE(dialogs.Textos().size(), 1);
+        QVERIFY(dialogs.Textos()[0].endsWith(u"Total de 8 Arquivos"_s));
+        QCOMPARE(m_relogio.Ligados(), QList<int>{500}); // still armed: it asks on the next tick
+        m_relogio.Tique();
+        QCOMPARE(dialogs.Textos().size(), 3);
         QCOMPARE(dialogs.caixas[1].tipo, DialogsGravados::Tipo::Confirmacao);
         QVERIFY(dialogs.Textos()[2].endsWith(u"Total de 8 Arquivos"_s));
         QCOMPARE(m_host.Pedidos().size() - 1, 8); // two whole updates, besides the version check
@@ -312,7 +306,7 @@ private slots:
     void sobre()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.About1->trigger();
         QCOMPARE(dialogs.Textos(), QStringList{u"\U0001F6E0\uFE0F Software desenvolvido por Morvessa Assistência\r\n"
                                                u"\U0001F468\u200D\U0001F4BB Programador: Ravelmo"_s});

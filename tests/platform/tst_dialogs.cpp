@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "DialogsDaTela.h"
 #include "Erro.h"
 #include "PrincipalDeTeste.h"
 
@@ -38,20 +38,62 @@ class TesteDialogs : public QObject
     std::unique_ptr<Dialogs> m_dialogs = CriarDialogsDaTela(u"Tavolune"_s);
 
 private slots:
-    void informacaoSemIconeComOTitulo()
+    void caixasComTitulo_data()
     {
+        QTest::addColumn<bool>("erro");
+        QTest::addColumn<int>("icone");
+        QTest::newRow("information") << false << int(QMessageBox::NoIcon);
+        QTest::newRow("error") << true << int(QMessageBox::Critical);
+    }
+    void caixasComTitulo()
+    {
+        QFETCH(bool, erro);
         QString titulo, texto;
-        QMessageBox::Icon icone = QMessageBox::Critical;
+        int icone = -1;
         QuandoAbrir([&](QMessageBox &caixa) {
             titulo = caixa.windowTitle();
             texto = caixa.text();
             icone = caixa.icon();
             caixa.button(QMessageBox::Ok)->click();
         });
-        m_dialogs->Informar(u"linha 1\r\nlinha 2"_s);
+        const QString mensagem = u"linha 1\r\nlinha 2"_s;
+        if (erro)
+            m_dialogs->MostrarErro(mensagem);
+        else
+            m_dialogs->Informar(mensagem);
         QCOMPARE(titulo, u"Tavolune"_s);
         QCOMPARE(texto, u"linha 1\nlinha 2"_s);
-        QCOMPARE(icone, QMessageBox::NoIcon);
+        QTEST(icone, "icone");
+    }
+
+    // A catalogue name is shown as written, never read as markup.
+    void textoSemMarcacao_data()
+    {
+        QTest::addColumn<int>("caixa");
+        QTest::newRow("information") << 0;
+        QTest::newRow("confirmation") << 1;
+        QTest::newRow("error") << 2;
+        QTest::newRow("error with Close") << 3;
+    }
+    void textoSemMarcacao()
+    {
+        QFETCH(int, caixa);
+        const QString nome = u"Bios-<b>placa</b> rev."_s;
+        QString texto;
+        Qt::TextFormat formato = Qt::AutoText;
+        QuandoAbrir([&](QMessageBox &aberta) {
+            texto = aberta.text();
+            formato = aberta.textFormat();
+            aberta.buttons().first()->click();
+        });
+        switch (caixa) {
+        case 0: m_dialogs->Informar(nome); break;
+        case 1: m_dialogs->Confirmar(nome); break;
+        case 2: m_dialogs->MostrarErro(nome); break;
+        default: m_dialogs->MostrarErroComFechar(nome); break;
+        }
+        QCOMPARE(texto, nome);
+        QCOMPARE(formato, Qt::PlainText);
     }
 
     void confirmacao_data()
@@ -129,21 +171,35 @@ private slots:
         QTEST(TextoDaCaixaDeErro(mensagem), "texto");
     }
 
+    void tratadorMostraOErroEContinua_data()
+    {
+        QTest::addColumn<int>("erro");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("platform error") << 0 << u"Invalid encoding name."_s;
+        QTest::newRow("standard exception") << 1 << u"std::bad_alloc."_s;
+        QTest::newRow("anything else") << 2 << u"Erro inesperado."_s;
+    }
     void tratadorMostraOErroEContinua()
     {
-        QString texto;
+        QFETCH(int, erro);
+        QString titulo, texto;
         QMessageBox::Icon icone = QMessageBox::NoIcon;
         QuandoAbrir([&](QMessageBox &caixa) {
+            titulo = caixa.windowTitle();
             texto = caixa.text();
             icone = caixa.icon();
             caixa.button(QMessageBox::Ok)->click();
         });
-        bool depois = false;
-        ExecutarTratado(*m_dialogs, [] { throw ErroPlataforma(u"Invalid encoding name"_s); });
-        depois = true;
-        QCOMPARE(texto, u"Invalid encoding name."_s);
+        ExecutarTratado(*m_dialogs, [erro] {
+            if (erro == 0)
+                throw ErroPlataforma(u"Invalid encoding name"_s);
+            if (erro == 1)
+                throw std::bad_alloc();
+            throw 42;
+        });
+        QTEST(texto, "texto");
+        QCOMPARE(titulo, u"Tavolune"_s);
         QCOMPARE(icone, QMessageBox::Critical);
-        QVERIFY(depois);
     }
 };
 

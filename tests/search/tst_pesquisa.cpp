@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList Catalogo = {
+const QStringList Entradas = {
     u"Esquemas-NOTE_A15_REV2.0.pdf;1a"_s,
     u"Bios-NOTEA15.bin;1b"_s,
     u"Compactados-LEIAME.TXT;1c"_s,
@@ -33,7 +33,7 @@ QStringList Chaves(std::initializer_list<int> indices)
 {
     QStringList chaves;
     for (int i : indices)
-        chaves.append(Catalogo[i].left(Catalogo[i].indexOf(u';')));
+        chaves.append(Entradas[i].left(Entradas[i].indexOf(u';')));
     return chaves;
 }
 
@@ -43,6 +43,7 @@ class TestePesquisa : public QObject
 {
     Q_OBJECT
 
+    RelogioManual m_relogio;
 private slots:
     void normalizarTexto_data()
     {
@@ -126,7 +127,7 @@ private slots:
     void pesquisar()
     {
         QFETCH(QString, consulta);
-        QTEST(Pesquisar(Catalogo, Consulta(consulta)), "resultados");
+        QTEST(Pesquisar(Entradas, Consulta(consulta)), "resultados");
     }
 
     void botaoPesquisar()
@@ -134,8 +135,8 @@ private slots:
         HostHttps host;
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(host, pasta.path()));
-        ListaArquivos = Catalogo;
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(host, pasta.path()));
+        janela.catalogo.ListaArquivos = Entradas;
         janela.btn1->setEnabled(true);
         const auto itens = [&] { return qobject_cast<QStringListModel *>(janela.lst1->model())->stringList(); };
 

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList Catalogo = {
+const QStringList Entradas = {
     u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus X515EA rev2.0.bin;2"_s, u"BoardViews-Asus X441UA LA-E892P.brd;3"_s,
     u"Esquemas-Asus X441UA NOTE_A15.pdf;4"_s, u"Compactados-Asus X441UA pacote.zip;5"_s, u"Bios-Dell 3583.bin;6"_s,
 };
@@ -37,8 +37,9 @@ QImage Quadro(const QString &tema, HostHttps &host)
     ini.close();
 
     DialogsGravados dialogs;
-    TForm1 janela(dialogs, ConfiguracaoDeTeste(host, pasta.path()));
-    ListaArquivos = Catalogo;
+    RelogioManual relogio; // the contact sheet wants no start-up prompt
+    TForm1 janela(dialogs, relogio, ConfiguracaoDeTeste(host, pasta.path()));
+    janela.catalogo.ListaArquivos = Entradas;
     janela.edt1->setText(u"asus"_s);
     janela.btn1Click();
     janela.lst1->setCurrentIndex(janela.lst1->model()->index(1, 0));

@@ -84,6 +84,7 @@ class TesteTemas : public QObject
     Q_OBJECT
 
     HostHttps m_host;
+    RelogioManual m_relogio;
     QString m_estiloInicial;
     QPalette m_paletaInicial;
 
@@ -372,9 +373,9 @@ private slots:
         QFETCH(QString, nome);
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         QVERIFY(TrySetStyle(nome, nullptr));
-        ListaArquivos = {u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s};
+        janela.catalogo.ListaArquivos = {u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s};
         janela.edt1->setText(u"asus"_s);
         janela.btn1Click();
         janela.show();
@@ -389,7 +390,7 @@ private slots:
     {
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         QVERIFY(dialogs.caixas.isEmpty());
         QCOMPARE(ActiveStyle(), u"Windows"_s);
         // "&" and the name, unless an item above starts with the same letter:
@@ -421,7 +422,7 @@ private slots:
         QVERIFY(janela.close());
         QCOMPARE(LerIni(Ini(pasta), u"Configuracoes"_s, u"Estilo"_s), u"Windows"_s);
         DialogsGravados outros;
-        TForm1 segunda(outros, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 segunda(outros, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         QVERIFY(outros.caixas.isEmpty());
         QCOMPARE(Marcados(segunda), QStringList{u"Windows"_s});
     }
@@ -431,7 +432,7 @@ private slots:
         QTemporaryDir pasta;
         {
             DialogsGravados dialogs;
-            TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+            TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
             janela.show();
             Item(janela, u"Carbon"_s)->trigger();
             QCOMPARE(ActiveStyle(), u"Carbon"_s);
@@ -444,7 +445,7 @@ private slots:
 
         QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         QCOMPARE(ActiveStyle(), u"Carbon"_s); // before the window is first shown
         QCOMPARE(Marcados(janela), QStringList{u"Carbon"_s});
         QVERIFY(dialogs.caixas.isEmpty());
@@ -454,7 +455,7 @@ private slots:
     {
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         for (const QString &nome : {u"Luna"_s, u"Glow"_s, u"Glow"_s, u"Windows"_s, u"Windows10 SlateGray"_s}) {
             Item(janela, nome)->trigger();
             QCOMPARE(ActiveStyle(), nome);
@@ -491,7 +492,7 @@ private slots:
             for (const QWidget *w : QApplication::topLevelWidgets())
                 janelaVisivel = janelaVisivel || w->isVisible();
         };
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         const QString erro = u"Style '"_s + QString::fromUtf8(guardado) + u"' not found"_s;
         QCOMPARE(dialogs.Textos(), QStringList(erros, erro));
         QCOMPARE(ErrosDeEstilo(dialogs).size(), erros);
@@ -509,7 +510,7 @@ private slots:
                                  "[Configuracoes]\r\nOutra=sim\r\nEstilo=Luna\r\nDepois=2\r\n[Fim]\r\nZ=\xff\r\n";
         Gravar(Ini(pasta), antes);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         QCOMPARE(ActiveStyle(), u"Luna"_s);
         Item(janela, u"Auric"_s)->trigger();
         janela.close();
@@ -522,7 +523,7 @@ private slots:
         QTemporaryDir pasta;
         Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=Luna\r\n");
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         Item(janela, u"Glow"_s)->trigger();
@@ -539,7 +540,7 @@ private slots:
         QTemporaryDir pasta;
         QVERIFY(QDir().mkpath(Ini(pasta))); // a folder where the file should be
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         Item(janela, u"Silver"_s)->trigger();

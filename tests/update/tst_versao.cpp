@@ -41,6 +41,7 @@ class TesteVersao : public QObject
 {
     Q_OBJECT
 
+    RelogioManual m_relogio;
     QTemporaryDir m_pasta;
     HostHttps m_host;
 
@@ -161,7 +162,7 @@ private slots:
         m_host.Definir("/tavolune/versao.json", Json(corpo, status));
         Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QCOMPARE(dialogs.Textos(), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
         QCOMPARE(janela.AtualizarVerso1->isEnabled(), habilitado);
     }
@@ -177,14 +178,14 @@ private slots:
         Configuracao recusada = ConfiguracaoDeTeste(m_host, m_pasta.path());
         recusada.servidor = u"https://127.0.0.1:%1/"_s.arg(porta);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, recusada);
+        TForm1 janela(dialogs, m_relogio, recusada);
         QCOMPARE(dialogs.Textos(), QStringList{Erro + u"Conexão recusada pelo servidor 127.0.0.1"_s});
         QVERIFY(!janela.AtualizarVerso1->isEnabled());
 
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
         falso.Definir("/tavolune/versao.json", Json("{\"versao\":\"9\"}"));
         DialogsGravados outros;
-        TForm1 outra(outros, ConfiguracaoDeTeste(falso, m_pasta.path()));
+        TForm1 outra(outros, m_relogio, ConfiguracaoDeTeste(falso, m_pasta.path()));
         QCOMPARE(outros.Textos().size(), 1);
         QVERIFY2(outros.Textos().first().startsWith(Erro + u"Falha na conexão segura"_s), qPrintable(outros.Textos().first()));
         QVERIFY(!outra.AtualizarVerso1->isEnabled());
@@ -201,7 +202,7 @@ private slots:
             for (QWidget *w : QApplication::topLevelWidgets())
                 algumaJanelaVisivel = algumaJanelaVisivel || w->isVisible();
         };
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QCOMPARE(dialogs.Textos(), QStringList{Aviso(u"9.0.0.0"_s)});
         QVERIFY(!algumaJanelaVisivel);
         QVERIFY(janela.AtualizarVerso1->isEnabled());
@@ -212,7 +213,7 @@ private slots:
         m_host.Definir("/tavolune/versao.json", Json("{\"versao\":\"2.3.0.0\"}"));
         Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.VersoAtual2->trigger();
         QCOMPARE(dialogs.Textos(), QStringList{u"\U0001F4E6 Versão atual do programa: 2.3.0.0"_s});
         // The file is read anew at every call: a replaced executable reports its own version.

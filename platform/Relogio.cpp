@@ -1,0 +1,38 @@
+#include "Relogio.h"
+
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+class TemporizadorDoSistema final : public Temporizador
+{
+public:
+    TemporizadorDoSistema(int intervaloMs, std::function<void()> aoTique)
+    {
+        m_timer.setInterval(intervaloMs);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(aoTique));
+    }
+    void Ligar() override { m_timer.start(); }
+    void Desligar() override { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
+class RelogioReal final : public Relogio
+{
+public:
+    std::unique_ptr<Temporizador> CriarTemporizador(int intervaloMs, std::function<void()> aoTique) override
+    {
+        return std::make_unique<TemporizadorDoSistema>(intervaloMs, std::move(aoTique));
+    }
+    void Dormir(int milissegundos) override { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
+};
+
+} // namespace
+
+std::unique_ptr<Relogio> CriarRelogioDoSistema()
+{
+    return std::make_unique<RelogioReal>();
+}

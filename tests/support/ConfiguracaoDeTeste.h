@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Configuracao.h"
+#include "HostHttps.h"
+
+// A configuration that points every address at the local host and puts the
+// "executable" in `pasta`, so downloads land there.
+inline Configuracao ConfiguracaoDeTeste(const HostHttps &host, const QString &pasta, int tempoLimiteMs = 10000)
+{
+    Configuracao c;
+    c.prefixoDownload = host.Url(QStringLiteral("/uc?export=download&id="));
+    c.servidor = host.Url(QStringLiteral("/tavolune/"));
+    c.arquivoCa = HostHttps::ArquivoCa();
+    c.tempoLimiteMs = tempoLimiteMs;
+    c.caminhoExecutavel = pasta + QStringLiteral("/Tavolune");
+    return c;
+}

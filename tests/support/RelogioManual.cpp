@@ -1,0 +1,43 @@
+#include "RelogioManual.h"
+
+class RelogioManual::Manual final : public Temporizador
+{
+public:
+    Manual(RelogioManual &relogio, int intervaloMs, std::function<void()> aoTique)
+        : m_relogio(relogio), intervaloMs(intervaloMs), aoTique(std::move(aoTique))
+    {
+        m_relogio.m_temporizadores.append(this);
+    }
+    ~Manual() override { m_relogio.m_temporizadores.removeOne(this); }
+    void Ligar() override { ligado = true; }
+    void Desligar() override { ligado = false; }
+
+    RelogioManual &m_relogio;
+    const int intervaloMs;
+    const std::function<void()> aoTique;
+    bool ligado = false;
+};
+
+std::unique_ptr<Temporizador> RelogioManual::CriarTemporizador(int intervaloMs, std::function<void()> aoTique)
+{
+    return std::make_unique<Manual>(*this, intervaloMs, std::move(aoTique));
+}
+
+void RelogioManual::Tique()
+{
+    const QList<Manual *> temporizadores = m_temporizadores; // a tick may make or drop timers
+    for (Manual *t : temporizadores) {
+        if (m_temporizadores.contains(t) && t->ligado)
+            t->aoTique();
+    }
+}
+
+QList<int> RelogioManual::Ligados() const
+{
+    QList<int> intervalos;
+    for (const Manual *t : m_temporizadores) {
+        if (t->ligado)
+            intervalos.append(t->intervaloMs);
+    }
+    return intervalos;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Relogio.h"
+
+#include <QList>
+
+// A clock for tests: its timers tick when the test says so, and a pause
+// returns at once, recorded.
+class RelogioManual final : public Relogio
+{
+public:
+    class Manual;
+
+    std::unique_ptr<Temporizador> CriarTemporizador(int intervaloMs, std::function<void()> aoTique) override;
+    void Dormir(int milissegundos) override { dormidos.append(milissegundos); }
+
+    // Ticks once every timer that is on, as if its interval had passed.
+    void Tique();
+    // The intervals of the timers that are on.
+    QList<int> Ligados() const;
+
+    QList<int> dormidos; // every pause asked for, in milliseconds
+
+private:
+    friend class Manual;
+    QList<Manual *> m_temporizadores;
+};

@@ -241,10 +241,10 @@ void TForm1::FormShow()
 
 void TForm1::tmr1Timer()
 {
-    // The prompt waits while a catalogue update or a download runs: its yes
-    // must not start an update in the middle of either. The timer keeps
-    // ticking and asks once they are over.
-    if (m_atualizandoCatalogo || m_baixando)
+    // The prompt waits while a catalogue update, a download or a self-update
+    // runs: its yes must not start an update in the middle of one. The timer
+    // keeps ticking and asks once they are over.
+    if (m_atualizandoCatalogo || m_baixando || m_atualizandoPrograma)
         return;
     tmr1->Desligar();
     if (JaExecutouTimer)
@@ -364,7 +364,7 @@ void TForm1::VerificarVersao()
     DecisaoDaVersao decisao;
     try {
         ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
-        const RespostaHttp resposta = cliente.Get(QUrl(m_configuracao.EnderecoVersao()));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_configuracao.EnderecoVersao()), LimiteDaVersao);
         decisao = DecidirVersao(versaoAtual, CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
     } catch (const ErroPlataforma &erro) {
         decisao = FalhaDaVerificacao(erro.Mensagem());
@@ -378,6 +378,7 @@ void TForm1::VerificarVersao()
 
 void TForm1::AtualizarVerso1Click()
 {
+    QScopedValueRollback<bool> emAndamento(m_atualizandoPrograma, true);
     try {
         const QString pasta = PastaDoExecutavel(m_configuracao.caminhoExecutavel);
         // Built before anything is fetched: a name the script cannot hold stops the update here.

@@ -92,4 +92,5 @@ private:
     bool m_fimSolicitado = false;
     bool m_atualizandoCatalogo = false;
     bool m_baixando = false;
+    bool m_atualizandoPrograma = false;
 };

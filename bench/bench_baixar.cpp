@@ -1,6 +1,6 @@
 // Downloads one address with the program's download code, as the window does
-// (progress and pending events after every block), and reports the time and
-// the peak resident memory above the idle figure.
+// (progress and pending events after every block), and reports the time, the
+// CPU time and the peak resident memory above the idle figure.
 #include "ClienteHttp.h"
 #include "Download.h"
 #include "Medida.h"
@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <ctime>
 
 int main(int argc, char *argv[])
 {
@@ -22,18 +23,22 @@ int main(int argc, char *argv[])
     const qint64 ocioso = MemoriaResidente();
     ZerarPicoDeMemoria();
     int posicao = 0;
+    bool comTamanho = false;
     QElapsedTimer relogio;
     relogio.start();
+    const std::clock_t cpu = std::clock();
     const ResultadoDoDownload resultado = BaixarArquivo(cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]),
                                                         [&](qint64 esperado, qint64 lidos) {
+                                                            comTamanho = esperado > 0;
                                                             posicao = PosicaoDoProgresso(esperado, lidos);
                                                             QCoreApplication::processEvents();
                                                         });
+    const double segundosDeCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     const double segundos = relogio.nsecsElapsed() / 1e9;
-    if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido || posicao != 100) {
+    if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido || (comTamanho && posicao != 100)) {
         std::fprintf(stderr, "download falhou: %s\n", qPrintable(MensagemDoResultado(resultado)));
         return 1;
     }
-    std::printf("SEGUNDOS %.3f PICO_ACIMA %lld\n", segundos, qlonglong(PicoDeMemoria() - ocioso));
+    std::printf("SEGUNDOS %.3f PICO_ACIMA %lld CPU %.3f\n", segundos, qlonglong(PicoDeMemoria() - ocioso), segundosDeCpu);
     return 0;
 }

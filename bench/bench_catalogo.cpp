@@ -2,6 +2,7 @@
 // the local host, 1,000,000 entries in all, beside a baseline that fetches the
 // same bodies with the same client and splits them with QString::split.
 #include "ClienteHttp.h"
+#include "Configuracao.h"
 #include "HostHttps.h"
 #include "Medida.h"
 #include "Nomes.h"
@@ -43,7 +44,7 @@ int main(int argc, char *argv[])
         ClienteHttp cliente(HostHttps::ArquivoCa());
         QStringList partes;
         for (const Categoria &categoria : TabelaDeCategorias())
-            partes += QString::fromUtf8(cliente.Get(QUrl(prefixo + categoria.idDaListaArquivo)).corpo).split(QStringLiteral("\r\n"));
+            partes += QString::fromUtf8(cliente.Get(QUrl(prefixo + categoria.idDaListaArquivo), LimiteDaListaDeArquivos).corpo).split(QStringLiteral("\r\n"));
     });
     Relatar("catalogo_construcao", tempo, "ms", base, "ratio <= 1.5");
     Relatar("catalogo_memoria_pico", double(memoria) / (1 << 20), "MiB", double(bytes) / (1 << 20), "ratio < 4 (baseline: the four list files as received)");

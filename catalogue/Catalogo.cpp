@@ -1,6 +1,7 @@
 #include "Catalogo.h"
 
 #include "ClienteHttp.h"
+#include "Configuracao.h"
 
 #include <QUrl>
 
@@ -97,7 +98,7 @@ void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &
     catalogo.ListaArquivos = QStringList();
     catalogo.ListaResumo = QStringList();
     for (qsizetype i = 0; i < catalogo.IdsCatalogo.size(); ++i) {
-        RespostaHttp resposta = cliente.Get(QUrl(prefixoDownload + catalogo.IdsCatalogo[i]));
+        RespostaHttp resposta = cliente.Get(QUrl(prefixoDownload + catalogo.IdsCatalogo[i]), LimiteDaListaDeArquivos);
         if (resposta.status != 200) {
             aoFalhar(MensagemDeFalhaDaLista(catalogo.IdsCatalogo[i], resposta.status));
             continue;

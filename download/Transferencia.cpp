@@ -1,6 +1,7 @@
 #include "Transferencia.h"
 
 #include "ClienteHttp.h"
+#include "Configuracao.h"
 #include "Erro.h"
 #include "PaginaDoServidor.h"
 
@@ -10,8 +11,6 @@
 
 namespace {
 
-// Confirmation and error pages are a few kilobytes; a larger "page" is not one.
-constexpr qsizetype LimiteDaPagina = 4 * 1024 * 1024;
 // Enough of an error answer's body to tell why.
 constexpr qsizetype LimiteDoCorpoDeErro = 64 * 1024;
 
@@ -54,7 +53,8 @@ ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, co
                 throw ErroPlataforma(QStringLiteral("Falha ao gravar %1: %2").arg(Nativo(destino), arquivo.errorString()));
             break;
         case Modo::Pagina:
-            if (retido.size() + bloco.size() > LimiteDaPagina)
+            // Confirmation and error pages are a few kilobytes; a larger "page" is not one.
+            if (retido.size() + bloco.size() > LimiteDaPaginaDoServidor)
                 throw ErroPlataforma(QStringLiteral("O servidor de arquivos enviou uma página em vez do arquivo; nada foi salvo"));
             retido.append(bloco);
             break;

@@ -3,15 +3,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-class QNetworkCookieJar;
-
+// The name the file host and the maker's server have always seen from this program.
 inline constexpr auto AgenteDoUsuario = "Embarcadero URI Client/1.0";
 inline constexpr int MaximoDeRedirecionamentos = 5;
 
@@ -45,25 +43,32 @@ struct ReceptorDoCorpo
 // cookies that answers set for its own lifetime only. Requests block the
 // caller; the window keeps painting but takes no input meanwhile. Failed
 // requests raise ErroPlataforma; any status code is an answer, not an error.
-// HTTP/1.1 over a TLS socket on the caller's thread: a body streams from the
-// socket to its receiver without passing through another thread.
+// libcurl does the HTTP, driven from the caller's thread, so a body goes from
+// the socket to its receiver without passing through another thread. Requests
+// go through the system's proxy for their address.
 class ClienteHttp final
 {
 public:
+    // `tempoLimiteMs` bounds connecting, and any stretch of that length in
+    // which the request moves less than one byte a second; time spent inside
+    // a receiver does not count.
     explicit ClienteHttp(const QString &arquivoCa = {}, int tempoLimiteMs = 60000);
     ~ClienteHttp();
     ClienteHttp(const ClienteHttp &) = delete;
     ClienteHttp &operator=(const ClienteHttp &) = delete;
 
-    RespostaHttp Get(const QUrl &endereco);
+    // The body is held in `corpo`, decoded, and may not grow past `limiteDoCorpo` bytes.
+    RespostaHttp Get(const QUrl &endereco, qsizetype limiteDoCorpo);
+    // The body goes to the receiver as served, byte for byte.
     RespostaHttp Get(const QUrl &endereco, ReceptorDoCorpo &receptor);
     // A form post (application/x-www-form-urlencoded).
     RespostaHttp Post(const QUrl &endereco, const QByteArray &corpo, ReceptorDoCorpo &receptor);
 
 private:
-    RespostaHttp Executar(QByteArray metodo, QUrl endereco, QByteArray corpo, ReceptorDoCorpo *receptor);
+    struct Requisicao;
+    RespostaHttp Executar(const Requisicao &requisicao);
 
-    std::unique_ptr<QNetworkCookieJar> m_cookies;
-    QSslConfiguration m_ssl;
+    struct Sessao;
+    std::unique_ptr<Sessao> m_sessao;
     int m_tempoLimiteMs;
 };

@@ -25,6 +25,11 @@ struct Configuracao
     QString EnderecoDaAssinatura() const { return EnderecoDoExecutavelNovo() + QStringLiteral(".sig"); }
 };
 
+// Ceilings on answers held in memory; past one a request fails.
+inline constexpr qsizetype LimiteDaListaDeArquivos = 256 * 1024 * 1024; // after decoding
+inline constexpr qsizetype LimiteDaVersao = 64 * 1024;
+inline constexpr qsizetype LimiteDaPaginaDoServidor = 4 * 1024 * 1024;
+
 inline constexpr auto PrefixoDownloadPadrao = "https://drive.google.com/uc?export=download&id=";
 
 // The built-in values, overridden by TAVOLUNE_DOWNLOAD_PREFIX, TAVOLUNE_SERVER,

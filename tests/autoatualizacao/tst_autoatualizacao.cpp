@@ -502,6 +502,26 @@ private slots:
         QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
     }
 
+    void aPerguntaDeInicioEsperaAAtualizacao()
+    {
+        const auto janela = AbrirJanela();
+        Publicar("manutenção", m_assinatura, 503);
+        janela->dialogs.respostaPadrao = Resposta::Nao;
+        janela->form->show(); // arms the start-up timer
+        int caixasNoTique = -1;
+        QTimer::singleShot(0, janela->form.get(), [&] {
+            janela->relogio.Tique(); // runs inside the download, as the timer's tick would
+            caixasNoTique = int(janela->dialogs.caixas.size());
+        });
+        janela->form->AtualizarVerso1->trigger();
+        QCOMPARE(caixasNoTique, 0);
+        QCOMPARE(janela->dialogs.Textos(), QStringList{Prefixo + u"o servidor respondeu ao download com o código HTTP 503"_s});
+        // The prompt comes on the first tick after the attempt.
+        janela->relogio.Tique();
+        QCOMPARE(janela->dialogs.caixas.size(), 2);
+        QCOMPARE(janela->dialogs.caixas[1].tipo, DialogsGravados::Tipo::Confirmacao);
+    }
+
     void segundaTentativaRefazTudo()
     {
         const auto janela = AbrirJanela();

@@ -384,15 +384,20 @@ private slots:
         QCOMPARE(Janela().pb1->value(), 0);
     }
 
-    void corpoCompactadoChegaInteiro()
+    void arquivoESalvoComoServido()
     {
+        // The download asks for no encoding, so a coded answer is kept as it came.
         const QByteArray conteudo = QByteArray("linha de esquema\n").repeated(200000);
         Rota r = Arquivo(conteudo);
         r.compressao = "gzip";
         m_host.Definir("/uc?export=download&id=1A15", r);
         Baixar();
         QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
-        QCOMPARE(Ler(Destino()), conteudo);
+        QVERIFY(m_host.Pedidos().first().Cabecalho("accept-encoding").isNull());
+        const QByteArray salvo = Ler(Destino());
+        QVERIFY(salvo.startsWith("\x1f\x8b")); // the gzip stream itself
+        QVERIFY(salvo.size() < conteudo.size() / 10);
+        QCOMPARE(m_progresso[m_progresso.size() - 2], 100); // the bar counts the bytes served
     }
 
     void corpoAlemDoAnunciadoParaNoTamanhoAnunciado()

@@ -1,12 +1,20 @@
 #include "ClienteHttp.h"
+#include "Configuracao.h"
 #include "Erro.h"
 #include "HostHttps.h"
+#include "Transferencia.h"
 
+#include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr qsizetype Limite = 16 * 1024 * 1024;
 
 Rota Texto(const QByteArray &corpo, int status = 200)
 {
@@ -23,6 +31,64 @@ QString ErroDe(F pedido)
         return erro.Mensagem();
     }
     return {};
+}
+
+using Fim = Rota::Fechamento;
+using Pecas = QList<QByteArray>;
+
+const QByteArray Antigo = "o arquivo bom de antes";
+
+QByteArray Ler(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(ausente)");
+}
+
+// The peak resident memory of this process since the last call, in MiB; -1
+// where the system does not tell it.
+qint64 PicoDesdeAUltimaVez()
+{
+    QFile status(u"/proc/self/status"_s);
+    qint64 pico = -1;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &linha : status.readAll().split('\n')) {
+            if (linha.startsWith("VmHWM:"))
+                pico = linha.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+        }
+    }
+    QFile zerar(u"/proc/self/clear_refs"_s);
+    if (zerar.open(QIODevice::WriteOnly))
+        zerar.write("5");
+    return pico;
+}
+
+// A gzip stream that unpacks to `tamanho` zero bytes, cut before its end.
+// Flushed blocks of zeros repeat byte for byte, so it is made in a moment.
+QByteArray BombaGzip(qint64 tamanho)
+{
+    const QByteArray zeros(1024 * 1024, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    auto bloco = [&] {
+        QByteArray saida(64 * 1024, Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        z.avail_in = uInt(zeros.size());
+        z.next_out = reinterpret_cast<Bytef *>(saida.data());
+        z.avail_out = uInt(saida.size());
+        deflate(&z, Z_FULL_FLUSH);
+        saida.resize(saida.size() - qsizetype(z.avail_out));
+        return saida;
+    };
+    QByteArray bomba = bloco();
+    const QByteArray repetido = bloco();
+    deflateEnd(&z);
+    bomba += repetido.repeated(qsizetype(tamanho / zeros.size() - 1));
+    return bomba;
+}
+
+QByteArray Cabeca(const QByteArray &linhas)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + linhas + "\r\n";
 }
 
 } // namespace
@@ -48,7 +114,7 @@ private slots:
         QFETCH(int, status);
         m_host.Definir("/status", Texto("corpo " + QByteArray::number(status), status));
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/status"_s)));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/status"_s)), Limite);
         QCOMPARE(resposta.status, status);
         QCOMPARE(resposta.corpo, "corpo " + QByteArray::number(status));
         QCOMPARE(m_host.Pedidos().size(), 1);
@@ -61,12 +127,12 @@ private slots:
         m_host.DefinirCadeia("/cinco", 5, "/fim");
         m_host.DefinirCadeia("/seis", 6, "/fim");
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/cinco"_s)));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/cinco"_s)), Limite);
         QCOMPARE(resposta.status, 200);
         QCOMPARE(resposta.corpo, QByteArray("cheguei"));
         QCOMPARE(resposta.endereco.path(), u"/fim"_s);
         m_host.LimparPedidos();
-        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/seis"_s))); }), u"Maximum number of redirections (5) exceeded"_s);
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/seis"_s)), Limite); }), u"Maximum number of redirections (5) exceeded"_s);
         QCOMPARE(m_host.Pedidos().size(), 6); // the sixth redirect is not followed
     }
 
@@ -77,7 +143,7 @@ private slots:
         rota.cabecalhos = {{"Location", "http://127.0.0.1:1/inseguro"}};
         m_host.Definir("/rebaixa", rota);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/rebaixa"_s))); }).contains(u"HTTPS"_s));
+        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/rebaixa"_s)), Limite); }).contains(u"HTTPS"_s));
     }
 
     void cookiesValemSoParaOProprioCliente()
@@ -92,13 +158,29 @@ private slots:
         m_host.Definir("/exige", exige);
         {
             ClienteHttp cliente(HostHttps::ArquivoCa());
-            cliente.Get(QUrl(m_host.Url(u"/define"_s)));
-            QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/exige"_s))).status, 200);
+            cliente.Get(QUrl(m_host.Url(u"/define"_s)), Limite);
+            QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/exige"_s)), Limite).status, 200);
             QCOMPARE(m_host.Pedidos().last().Cabecalho("cookie"), QByteArray("sessao=abc123")); // path and expiry kept
             QCOMPARE(m_host.Pedidos().last().Cabecalho("host"), u"127.0.0.1:%1"_s.arg(m_host.Porta()).toLatin1());
         }
         ClienteHttp novo(HostHttps::ArquivoCa());
-        QCOMPARE(novo.Get(QUrl(m_host.Url(u"/exige"_s))).status, 403);
+        QCOMPARE(novo.Get(QUrl(m_host.Url(u"/exige"_s)), Limite).status, 403);
+    }
+
+    void muitosCookiesNaoIncham()
+    {
+        Rota muitos;
+        muitos.status = 302;
+        muitos.cabecalhos = {{"Location", "/fim"}};
+        for (int i = 0; i < 2000; ++i)
+            muitos.cabecalhos.append({"Set-Cookie", "c" + QByteArray::number(i) + "=valor; Path=/"});
+        m_host.Definir("/muitos", muitos);
+        m_host.Definir("/fim", Texto("ok"));
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/muitos"_s)), Limite).corpo, QByteArray("ok"));
+        const QByteArray enviado = m_host.Pedidos().last().Cabecalho("cookie");
+        QVERIFY(!enviado.isEmpty());
+        QVERIFY2(enviado.size() <= 8190, qPrintable(QString::number(enviado.size())));
     }
 
     void enquadramentosECompressoes_data()
@@ -130,7 +212,7 @@ private slots:
         rota.interino = interino;
         m_host.Definir("/corpo", rota);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/corpo"_s)));
+        const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/corpo"_s)), Limite);
         QCOMPARE(resposta.status, 200);
         QCOMPARE(resposta.corpo, corpo);
         QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
@@ -143,7 +225,7 @@ private slots:
         rota.cortarEm = 20000;
         m_host.Definir("/cortado", rota);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s))); }),
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s)), Limite); }),
                  u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta"_s);
     }
 
@@ -152,12 +234,12 @@ private slots:
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
         falso.Definir("/x", Texto("nunca"));
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s))); });
+        const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s)), Limite); });
         QVERIFY2(erro.startsWith(u"Falha na conexão segura"_s), qPrintable(erro));
         QVERIFY(falso.Pedidos().isEmpty());
         // Without the test CA even the valid certificate is refused.
         ClienteHttp semCa;
-        QVERIFY(!ErroDe([&] { semCa.Get(QUrl(m_host.Url(u"/x"_s))); }).isEmpty());
+        QVERIFY(!ErroDe([&] { semCa.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }).isEmpty());
     }
 
     void corpoCortadoEErroMasSemTamanhoVaiAteOFim()
@@ -169,8 +251,8 @@ private slots:
         semTamanho.semTamanho = true;
         m_host.Definir("/sem-tamanho", semTamanho);
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QVERIFY(!ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s))); }).isEmpty());
-        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/sem-tamanho"_s))).corpo, QByteArray(100000, 'y'));
+        QVERIFY(!ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s)), Limite); }).isEmpty());
+        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/sem-tamanho"_s)), Limite).corpo, QByteArray(100000, 'y'));
     }
 
     void tempoEsgotadoEErro()
@@ -179,7 +261,7 @@ private slots:
         lenta.atrasoMs = 3000;
         m_host.Definir("/lenta", lenta);
         ClienteHttp cliente(HostHttps::ArquivoCa(), 500);
-        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lenta"_s))); }).startsWith(u"Tempo esgotado"_s));
+        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lenta"_s)), Limite); }).startsWith(u"Tempo esgotado"_s));
     }
 
     void conexaoRecusadaEErro()
@@ -190,7 +272,217 @@ private slots:
             porta = temporario.Porta();
         }
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        QVERIFY(ErroDe([&] { cliente.Get(QUrl(u"https://127.0.0.1:%1/x"_s.arg(porta))); }).startsWith(u"Conexão recusada"_s));
+        QVERIFY(ErroDe([&] { cliente.Get(QUrl(u"https://127.0.0.1:%1/x"_s.arg(porta)), Limite); }).startsWith(u"Conexão recusada"_s));
+    }
+
+    // Broken and hostile answers to a download: each either fails with the
+    // program's message, leaving the old file and no temporary one, or gives
+    // the right file.
+    void respostasHostisAoDownload_data()
+    {
+        QTest::addColumn<Pecas>("pecas");
+        QTest::addColumn<Fim>("fim");
+        QTest::addColumn<int>("intervaloMs");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<QByteArray>("arquivo");
+        const QString invalida = u"Resposta inválida do servidor 127.0.0.1"_s;
+        const QString antes = u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta"_s;
+        const QString tempo = u"Tempo esgotado (3 s) aguardando o servidor 127.0.0.1"_s;
+        const QByteArray corpo = ConteudoGerado(0, 300000);
+
+        QTest::newRow("no length, close_notify") << Pecas{Cabeca({}) + corpo} << Fim::CloseNotify << 0 << QString() << corpo;
+        QTest::newRow("no length, bare FIN") << Pecas{Cabeca({}) + corpo} << Fim::SoFin << 0 << antes << QByteArray();
+        QTest::newRow("no length, reset") << Pecas{Cabeca({}), corpo} << Fim::Reset << 200 << antes << QByteArray();
+        QTest::newRow("length, short body") << Pecas{Cabeca("Content-Length: 300001\r\n") + corpo} << Fim::CloseNotify << 0 << antes << QByteArray();
+        QTest::newRow("length, bare FIN after it") << Pecas{Cabeca("Content-Length: 300000\r\n") + corpo} << Fim::SoFin << 0 << QString() << corpo;
+        QTest::newRow("lengths 5 and 10") << Pecas{Cabeca("Content-Length: 5\r\nContent-Length: 10\r\n") + "0123456789"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("length list 5, 10") << Pecas{Cabeca("Content-Length: 5, 10\r\n") + "0123456789"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("negative length") << Pecas{Cabeca("Content-Length: -1\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("non-numeric length") << Pecas{Cabeca("Content-Length: dez\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("HTTP/2 status line") << Pecas{"HTTP/2 200\r\nContent-Length: 3\r\n\r\nabc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("status +200") << Pecas{"HTTP/1.1 +200 OK\r\nContent-Length: 3\r\n\r\nabc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("header without colon") << Pecas{Cabeca("Content-Length: 3\r\nlixo\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        const QByteArray pedacos = Cabeca("Transfer-Encoding: chunked\r\n");
+        QTest::newRow("chunked, trailers") << Pecas{pedacos + "5\r\nhello\r\n6;x=1\r\n world\r\n0\r\nX-Fim: sim\r\n\r\n"} << Fim::CloseNotify << 0 << QString() << QByteArray("hello world");
+        QTest::newRow("chunk size 0x5") << Pecas{pedacos + "0x5\r\nhello\r\n0\r\n\r\n"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("chunk size +5") << Pecas{pedacos + "+5\r\nhello\r\n0\r\n\r\n"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("garbage after chunk data") << Pecas{pedacos + "5\r\nhelloXY\r\n0\r\n\r\n"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("chunks cut, bare FIN") << Pecas{pedacos + "5\r\nhello\r\n"} << Fim::SoFin << 0 << antes << QByteArray();
+        QTest::newRow("gzip, chunked transfer") << Pecas{Cabeca("Transfer-Encoding: gzip, chunked\r\n") + QByteArray::number(Compactado(corpo, "gzip").size(), 16) + "\r\n" + Compactado(corpo, "gzip") + "\r\n0\r\n\r\n"}
+                                                << Fim::CloseNotify << 0 << QString() << corpo;
+        QTest::newRow("interim answers burst") << Pecas{QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(40000) + Cabeca("Content-Length: 2\r\n") + "ok"}
+                                               << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("endless trailers") << Pecas{pedacos + "2\r\nok\r\n0\r\n" + QByteArray("X-Mais: 1234567890\r\n").repeated(20000)}
+                                          << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QByteArray cookies;
+        for (int i = 0; i < 12000; ++i)
+            cookies += "Set-Cookie: c" + QByteArray::number(i) + "=v; Path=/\r\n";
+        QTest::newRow("12000 cookies on a redirect") << Pecas{"HTTP/1.1 302 Found\r\nLocation: /bruto\r\n" + cookies + "Content-Length: 0\r\n\r\n"}
+                                                     << Fim::CloseNotify << 0 << invalida << QByteArray();
+        // Trickles that the silence alone never ends: the limit is 3 s here.
+        Pecas interinos(8, "HTTP/1.1 100 Continue\r\n\r\n");
+        QTest::newRow("an interim answer every 2 s") << interinos << Fim::CloseNotify << 2000 << tempo << QByteArray();
+        Pecas gotas{Cabeca("Content-Length: 8\r\n")};
+        for (char c : QByteArray("12345678"))
+            gotas.append(QByteArray(1, c));
+        QTest::newRow("a body byte every 2 s") << gotas << Fim::CloseNotify << 2000 << tempo << QByteArray();
+        Pecas trailers{pedacos + "2\r\nok\r\n0\r\n"};
+        for (int i = 0; i < 8; ++i)
+            trailers.append("X-Gota: " + QByteArray::number(i) + "\r\n");
+        QTest::newRow("a trailer line every 2 s") << trailers << Fim::CloseNotify << 2000 << tempo << QByteArray();
+    }
+    void respostasHostisAoDownload()
+    {
+        QFETCH(Pecas, pecas);
+        QFETCH(Fim, fim);
+        QFETCH(int, intervaloMs);
+        QFETCH(QString, erro);
+        QFETCH(QByteArray, arquivo);
+        m_host.Definir("/bruto", RotaBruta(pecas, fim, intervaloMs));
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(u"arquivo.bin"_s);
+        {
+            QFile antigo(destino);
+            QVERIFY(antigo.open(QIODevice::WriteOnly));
+            antigo.write(Antigo);
+        }
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 3000);
+        qint64 maiorExcesso = 0;
+        PicoDesdeAUltimaVez();
+        const QString obtido = ErroDe([&] {
+            const ResultadoDoDownload r = BaixarArquivo(cliente, QUrl(m_host.Url(u"/bruto"_s)), destino, [&](qint64 esperado, qint64 lidos) {
+                if (esperado > 0)
+                    maiorExcesso = std::max(maiorExcesso, lidos - esperado);
+            });
+            QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
+        });
+        QCOMPARE(obtido, erro);
+        QCOMPARE(Ler(destino), erro.isEmpty() ? arquivo : Antigo);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"arquivo.bin"_s});
+        QCOMPARE(maiorExcesso, 0); // the bar never passes 100 %
+        const qint64 pico = PicoDesdeAUltimaVez();
+        QVERIFY2(pico < 256, qPrintable(QString::number(pico)));
+    }
+
+    // Bodies held in memory: decoded here, and bounded by their ceiling.
+    void respostasHostisEmMemoria_data()
+    {
+        QTest::addColumn<QByteArray>("codificacao");
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<qint64>("limite");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<QByteArray>("esperado");
+        const QByteArray texto = QByteArray("Bios-linha;1id\r\n").repeated(20000);
+        const QByteArray gzip = Compactado(texto, "gzip");
+        QTest::newRow("gzip cut, length to match") << QByteArray("gzip") << gzip.left(gzip.size() / 2) << qint64(Limite)
+                                                  << u"A resposta compactada do servidor 127.0.0.1 está incompleta"_s << QByteArray();
+        QTest::newRow("gzip, one byte short") << QByteArray("gzip") << gzip.chopped(1) << qint64(Limite)
+                                             << u"A resposta compactada do servidor 127.0.0.1 está incompleta"_s << QByteArray();
+        QTest::newRow("gzip stacked twice") << QByteArray("gzip, gzip") << Compactado(gzip, "gzip") << qint64(Limite) << QString() << texto;
+        QTest::newRow("deflate, raw") << QByteArray("deflate") << Compactado(texto, "deflate-bruto") << qint64(Limite) << QString() << texto;
+        QTest::newRow("unknown coding") << QByteArray("br") << texto << qint64(Limite)
+                                       << u"O servidor 127.0.0.1 enviou a resposta numa codificação desconhecida (br)"_s << QByteArray();
+        QTest::newRow("corrupt gzip") << QByteArray("gzip") << gzip.left(20) + QByteArray(100, 'x') << qint64(Limite)
+                                     << u"A resposta compactada do servidor 127.0.0.1 está corrompida"_s << QByteArray();
+        QTest::newRow("plain, over the version's ceiling") << QByteArray() << QByteArray(LimiteDaVersao + 1, '{') << qint64(LimiteDaVersao)
+                                                           << u"A resposta do servidor 127.0.0.1 passou do limite de 64 KiB; nada foi aproveitado"_s << QByteArray();
+        QTest::newRow("plain, at the ceiling") << QByteArray() << QByteArray(LimiteDaVersao, '{') << qint64(LimiteDaVersao) << QString()
+                                               << QByteArray(LimiteDaVersao, '{');
+        QTest::newRow("gzip bomb, 4 GiB unpacked") << QByteArray("gzip") << BombaGzip(qint64(4) * 1024 * 1024 * 1024) << qint64(LimiteDaListaDeArquivos)
+                                                  << u"A resposta do servidor 127.0.0.1 passou do limite de 256 MiB; nada foi aproveitado"_s << QByteArray();
+    }
+    void respostasHostisEmMemoria()
+    {
+        QFETCH(QByteArray, codificacao);
+        QFETCH(QByteArray, corpo);
+        QFETCH(qint64, limite);
+        QFETCH(QString, erro);
+        QFETCH(QByteArray, esperado);
+        QByteArray cabeca = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\n";
+        if (!codificacao.isEmpty())
+            cabeca += "Content-Encoding: " + codificacao + "\r\n";
+        m_host.Definir("/bruto", RotaBruta({cabeca + "\r\n" + corpo}));
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        PicoDesdeAUltimaVez();
+        RespostaHttp resposta;
+        QCOMPARE(ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/bruto"_s)), qsizetype(limite)); }), erro);
+        QCOMPARE(resposta.corpo, esperado);
+        const qint64 pico = PicoDesdeAUltimaVez();
+        QVERIFY2(pico < qint64(limite / (1024 * 1024)) + 200, qPrintable(QString::number(pico))); // bounded by the ceiling
+        QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
+    }
+
+    // A modal box opened inside the transfer (the summary, About, a second
+    // press of the button) holds the receiver longer than the limit, while
+    // the server pauses too: only the time outside the box counts.
+    void caixaModalNoMeioNaoEsgotaOTempo()
+    {
+        m_host.Definir("/gotas", RotaBruta({Cabeca("Content-Length: 8\r\n") + "1", "2345678"}, Fim::CloseNotify, 3000));
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 2000);
+        QByteArray recebido;
+        bool abriu = false;
+        ReceptorDoCorpo receptor;
+        receptor.aoComecar = [](const RespostaHttp &) {};
+        receptor.aoReceber = [&](QByteArrayView bloco) {
+            recebido.append(bloco);
+            if (!std::exchange(abriu, true)) {
+                QEventLoop caixa; // as QMessageBox::exec() runs one
+                QTimer::singleShot(2500, &caixa, &QEventLoop::quit);
+                caixa.exec();
+            }
+        };
+        receptor.aoProgredir = [](qint64, qint64) {};
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/gotas"_s)), receptor); }), QString());
+        QVERIFY(abriu);
+        QCOMPARE(recebido, QByteArray("12345678"));
+    }
+
+    // The system's proxy (https_proxy on Linux) carries the request through CONNECT.
+    void passaPeloProxyDoSistema_data()
+    {
+        QTest::addColumn<bool>("recusa");
+        QTest::newRow("tunnel") << false;
+        QTest::newRow("refused") << true;
+    }
+    void passaPeloProxyDoSistema()
+    {
+        QFETCH(bool, recusa);
+        ProxyConnect proxy(recusa ? ProxyConnect::Modo::Recusa : ProxyConnect::Modo::Tunel);
+        const QByteArray antes = qgetenv("https_proxy");
+        const QByteArray semProxy = qgetenv("no_proxy");
+        qputenv("https_proxy", proxy.Url().toUtf8());
+        qunsetenv("no_proxy");
+        const auto restaurar = qScopeGuard([&] {
+            antes.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", antes);
+            semProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", semProxy);
+        });
+        m_host.Definir("/pelo-proxy", Texto("veio pelo túnel"));
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        RespostaHttp resposta;
+        const QString erro = ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/pelo-proxy"_s)), Limite); });
+        QCOMPARE(proxy.Pedidos().value(0), "CONNECT 127.0.0.1:" + QByteArray::number(m_host.Porta()) + " HTTP/1.1");
+        if (recusa) {
+            QCOMPARE(erro, u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s);
+            QVERIFY(m_host.Pedidos().isEmpty());
+        } else {
+            QCOMPARE(erro, QString());
+            QCOMPARE(resposta.corpo, "veio pelo túnel");
+            QCOMPARE(m_host.Pedidos().size(), 1);
+        }
+    }
+
+    void proxyAusenteEErro()
+    {
+        quint16 porta;
+        {
+            ProxyConnect temporario;
+            porta = temporario.Porta();
+        }
+        const QByteArray antes = qgetenv("https_proxy");
+        qputenv("https_proxy", u"http://127.0.0.1:%1"_s.arg(porta).toUtf8());
+        const auto restaurar = qScopeGuard([&] { antes.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", antes); });
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }), u"Conexão recusada pelo proxy 127.0.0.1"_s);
     }
 
     void receptorRecebeOCorpoEmBlocosComProgresso()

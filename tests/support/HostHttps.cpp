@@ -7,11 +7,18 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <zlib.h>
 
 #include <cstring>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -96,13 +103,11 @@ private:
     {
         if (!m_socket)
             return;
-        QByteArray corpo = m_rota.corpo;
-        if (m_rota.compressao == "gzip")
-            corpo = Compactar(corpo, 15 + 16);
-        else if (m_rota.compressao == "deflate")
-            corpo = Compactar(corpo, 15);
-        else if (m_rota.compressao == "deflate-bruto")
-            corpo = Compactar(corpo, -15);
+        if (!m_rota.bruto.isEmpty()) {
+            EnviarPeca(0);
+            return;
+        }
+        const QByteArray corpo = Compactado(m_rota.corpo, m_rota.compressao);
         m_corpo = corpo;
         m_total = m_rota.tamanhoGerado >= 0 ? m_rota.tamanhoGerado : corpo.size();
         QByteArray cabecalho = m_rota.interino ? "HTTP/1.1 100 Continue\r\n\r\n" : "";
@@ -121,8 +126,53 @@ private:
         Continuar();
     }
 
+    void EnviarPeca(qsizetype i)
+    {
+        if (!m_socket)
+            return;
+        m_socket->write(m_rota.bruto[i]);
+        if (i + 1 < m_rota.bruto.size()) {
+            QTimer::singleShot(m_rota.intervaloMs, this, [this, i] { EnviarPeca(i + 1); });
+            return;
+        }
+        m_brutoEnviado = true;
+        Continuar();
+    }
+
+    // Once every byte has reached the system.
+    void FecharBruto()
+    {
+        if (m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0)
+            return;
+        m_fechando = true;
+        switch (m_rota.fechamento) {
+        case Rota::Fechamento::CloseNotify:
+            m_socket->disconnectFromHost();
+            return;
+        case Rota::Fechamento::Reset: {
+            // Closing with a zero linger time sends a reset instead of a FIN.
+            linger semEspera{};
+            semEspera.l_onoff = 1;
+            setsockopt(decltype(socket(0, 0, 0))(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                       reinterpret_cast<const char *>(&semEspera), sizeof semEspera);
+            break;
+        }
+        case Rota::Fechamento::SoFin:
+            // The FIN goes out now, so the close_notify of abort() finds the way shut.
+            shutdown(decltype(socket(0, 0, 0))(m_socket->socketDescriptor()), 1 /* SHUT_WR, SD_SEND */);
+            break;
+        }
+        m_socket->abort();
+        m_socket->deleteLater();
+        deleteLater();
+    }
+
     void Continuar()
     {
+        if (m_brutoEnviado && !m_fechando && m_socket) {
+            FecharBruto();
+            return;
+        }
         if (!m_respondendo || m_fechando || !m_socket || m_limite < 0)
             return;
         const qint64 bloco = m_rota.pedacos > 0 ? m_rota.pedacos : BlocoDeEnvio;
@@ -154,6 +204,7 @@ private:
     qint64 m_total = 0;
     qint64 m_limite = -1;
     qint64 m_enviados = 0;
+    bool m_brutoEnviado = false;
 };
 
 } // namespace
@@ -191,6 +242,26 @@ Rota RotaCom(const QByteArray &contentType, const QByteArray &corpo, int status)
     rota.status = status;
     rota.cabecalhos = {{"Content-Type", contentType}};
     rota.corpo = corpo;
+    return rota;
+}
+
+QByteArray Compactado(const QByteArray &dados, const QByteArray &compressao)
+{
+    if (compressao == "gzip")
+        return Compactar(dados, 15 + 16);
+    if (compressao == "deflate")
+        return Compactar(dados, 15);
+    if (compressao == "deflate-bruto")
+        return Compactar(dados, -15);
+    return dados;
+}
+
+Rota RotaBruta(QList<QByteArray> pecas, Rota::Fechamento fechamento, int intervaloMs)
+{
+    Rota rota;
+    rota.bruto = std::move(pecas);
+    rota.fechamento = fechamento;
+    rota.intervaloMs = intervaloMs;
     return rota;
 }
 
@@ -314,4 +385,130 @@ Rota HostHttps::RotaPara(const Pedido &pedido)
         return semCookie;
     }
     return rota;
+}
+
+namespace {
+
+// One proxy client: its request head, then a tunnel to the target.
+class Tunel final : public QObject
+{
+public:
+    Tunel(QTcpSocket *cliente, std::function<void(const QByteArray &)> registrar, ProxyConnect::Modo modo)
+        : m_cliente(cliente), m_registrar(std::move(registrar)), m_modo(modo)
+    {
+        connect(m_cliente, &QTcpSocket::readyRead, this, &Tunel::DoCliente);
+        connect(m_cliente, &QTcpSocket::disconnected, this, &Tunel::Encerrar);
+    }
+
+private:
+    void DoCliente()
+    {
+        if (m_alvo) {
+            m_alvo->write(m_cliente->readAll());
+            return;
+        }
+        m_entrada += m_cliente->readAll();
+        const qsizetype fim = m_entrada.indexOf("\r\n\r\n");
+        if (fim < 0)
+            return;
+        const QByteArray linha = m_entrada.left(m_entrada.indexOf("\r\n"));
+        m_registrar(linha);
+        const QList<QByteArray> partes = linha.split(' ');
+        const QByteArray destino = partes.value(1);
+        const qsizetype doisPontos = destino.lastIndexOf(':');
+        // Loopback only: this proxy must never reach out of the machine.
+        if (m_modo == ProxyConnect::Modo::Recusa || partes.value(0) != "CONNECT" || destino.left(doisPontos) != "127.0.0.1") {
+            m_cliente->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            m_cliente->disconnectFromHost();
+            return;
+        }
+        const QByteArray resto = m_entrada.mid(fim + 4);
+        m_alvo = new QTcpSocket(this);
+        connect(m_alvo, &QTcpSocket::connected, this, [this, resto] {
+            m_cliente->write("HTTP/1.1 200 Connection established\r\n\r\n");
+            m_alvo->write(resto);
+        });
+        connect(m_alvo, &QTcpSocket::readyRead, this, [this] { m_cliente->write(m_alvo->readAll()); });
+        connect(m_alvo, &QTcpSocket::disconnected, this, &Tunel::Encerrar);
+        connect(m_alvo, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (m_alvo->state() != QAbstractSocket::ConnectedState)
+                Encerrar();
+        });
+        m_alvo->connectToHost(QHostAddress::LocalHost, quint16(destino.mid(doisPontos + 1).toUInt()));
+    }
+
+    void Encerrar()
+    {
+        if (m_encerrado)
+            return;
+        m_encerrado = true;
+        if (m_alvo)
+            m_cliente->write(m_alvo->readAll());
+        m_cliente->disconnectFromHost();
+        if (m_alvo)
+            m_alvo->disconnectFromHost();
+        m_cliente->deleteLater();
+        deleteLater();
+    }
+
+    QTcpSocket *m_cliente;
+    std::function<void(const QByteArray &)> m_registrar;
+    ProxyConnect::Modo m_modo;
+    QByteArray m_entrada;
+    QTcpSocket *m_alvo = nullptr;
+    bool m_encerrado = false;
+};
+
+} // namespace
+
+class ServidorDoProxy final : public QTcpServer
+{
+public:
+    ServidorDoProxy(ProxyConnect &proxy, ProxyConnect::Modo modo) : m_proxy(proxy), m_modo(modo) {}
+
+protected:
+    void incomingConnection(qintptr descritor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descritor)) {
+            delete socket;
+            return;
+        }
+        new Tunel(socket, [this](const QByteArray &linha) {
+            QMutexLocker trava(&m_proxy.m_mutex);
+            m_proxy.m_pedidos.append(linha);
+        }, m_modo);
+    }
+
+private:
+    ProxyConnect &m_proxy;
+    ProxyConnect::Modo m_modo;
+};
+
+ProxyConnect::ProxyConnect(Modo modo) : m_thread(std::make_unique<QThread>())
+{
+    m_servidor = new ServidorDoProxy(*this, modo);
+    if (!m_servidor->listen(QHostAddress::LocalHost, 0))
+        qFatal("o proxy de teste não conseguiu escutar em 127.0.0.1");
+    m_porta = m_servidor->serverPort();
+    m_servidor->moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+ProxyConnect::~ProxyConnect()
+{
+    QMetaObject::invokeMethod(m_servidor, [this] { delete m_servidor; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+QString ProxyConnect::Url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_porta);
+}
+
+QList<QByteArray> ProxyConnect::Pedidos() const
+{
+    QMutexLocker trava(&m_mutex);
+    return m_pedidos;
 }

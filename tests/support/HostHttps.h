@@ -30,7 +30,17 @@ struct Rota
     qint64 tamanhoAnunciado = -1; // announce this Content-Length, whatever the body's size
     int atrasoMs = 0;          // wait this long before answering
     QByteArray exigirCookie;   // "name=value": answer 403 unless the request carries it
+
+    // Raw bytes instead of an answer: the pieces go out as they stand,
+    // `intervaloMs` apart, then the connection ends as `fechamento` says.
+    enum class Fechamento { CloseNotify, SoFin, Reset };
+    QList<QByteArray> bruto;
+    int intervaloMs = 0;
+    Fechamento fechamento = Fechamento::CloseNotify;
 };
+
+// A route of raw bytes.
+Rota RotaBruta(QList<QByteArray> pecas, Rota::Fechamento fechamento = Rota::Fechamento::CloseNotify, int intervaloMs = 0);
 
 // An answer with this Content-Type and body.
 Rota RotaCom(const QByteArray &contentType, const QByteArray &corpo, int status = 200);
@@ -44,6 +54,9 @@ struct Pedido
 
     QByteArray Cabecalho(QByteArrayView nome) const;
 };
+
+// A body packed as Rota::compressao names it.
+QByteArray Compactado(const QByteArray &dados, const QByteArray &compressao);
 
 // The generated content of a file served with Rota::tamanhoGerado.
 QByteArray ConteudoGerado(qint64 inicio, qint64 tamanho);
@@ -80,4 +93,28 @@ private:
     quint16 m_porta = 0;
     std::unique_ptr<QThread> m_thread;
     ServidorDoHost *m_servidor = nullptr;
+};
+
+class ServidorDoProxy;
+
+// A loopback HTTP proxy that tunnels CONNECT requests to 127.0.0.1 only, or
+// refuses every request with 403; it records the request lines it got.
+class ProxyConnect final
+{
+public:
+    enum class Modo { Tunel, Recusa };
+    explicit ProxyConnect(Modo modo = Modo::Tunel);
+    ~ProxyConnect();
+
+    quint16 Porta() const { return m_porta; }
+    QString Url() const; // http://127.0.0.1:<porta>
+    QList<QByteArray> Pedidos() const;
+
+private:
+    friend class ServidorDoProxy;
+    mutable QMutex m_mutex;
+    QList<QByteArray> m_pedidos;
+    quint16 m_porta = 0;
+    std::unique_ptr<QThread> m_thread;
+    ServidorDoProxy *m_servidor = nullptr;
 };

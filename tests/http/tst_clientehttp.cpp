@@ -446,6 +446,9 @@ private slots:
     }
     void passaPeloProxyDoSistema()
     {
+#ifdef _WIN32
+        QSKIP("the Windows system proxy comes from Internet Settings, not from https_proxy");
+#endif
         QFETCH(bool, recusa);
         ProxyConnect proxy(recusa ? ProxyConnect::Modo::Recusa : ProxyConnect::Modo::Tunel);
         const QByteArray antes = qgetenv("https_proxy");
@@ -473,6 +476,9 @@ private slots:
 
     void proxyAusenteEErro()
     {
+#ifdef _WIN32
+        QSKIP("the Windows system proxy comes from Internet Settings, not from https_proxy");
+#endif
         quint16 porta;
         {
             ProxyConnect temporario;

@@ -6,7 +6,7 @@ namespace {
 
 struct Legenda
 {
-    QString texto;       // without marks
+    QString texto;        // without marks
     qsizetype tecla = -1; // position of the access key in texto
 };
 

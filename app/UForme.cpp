@@ -13,8 +13,8 @@
 #include "Processo.h"
 #include "Relogio.h"
 #include "Sistema.h"
-#include "Temas.h"
 #include "TeclasDeAcesso.h"
+#include "Temas.h"
 #include "Transferencia.h"
 #include "Versao.h"
 
@@ -72,8 +72,7 @@ void TForm1::MontarJanela()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"));
     setWindowIcon(QIcon(QStringLiteral(":/Tavolune.png")));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QFont fonte(QStringLiteral("Segoe UI"));
     fonte.setPixelSize(12);
     setFont(fonte);
@@ -193,8 +192,7 @@ void TForm1::MontarMenuDeEstilos()
         item->setToolTip(nomes[i]);
         item->setCheckable(true);
         item->setChecked(nomes[i] == ActiveStyle());
-        connect(item, &QAction::triggered, this,
-                [this, item] { ExecutarTratado(m_dialogs, [this, item] { TemaClick(item); }); });
+        connect(item, &QAction::triggered, this, [this, item] { ExecutarTratado(m_dialogs, [this, item] { TemaClick(item); }); });
         Temas1->addAction(item);
     }
 }
@@ -251,8 +249,8 @@ void TForm1::tmr1Timer()
         return;
     JaExecutouTimer = true;
     m_relogio.Dormir(1000);
-    const Resposta resposta = m_dialogs.Confirmar(
-        QStringLiteral("Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"));
+    const Resposta resposta =
+        m_dialogs.Confirmar(QStringLiteral("Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"));
     if (resposta == Resposta::Sim)
         AtualizarBD1Click();
 }
@@ -318,17 +316,15 @@ void TForm1::btn2Click()
         m_dialogs.Informar(QStringLiteral("Selecione um item para baixar"));
         return;
     }
-    const PlanoDeDownload plano =
-        PlanejarDownload(catalogo.ListaArquivos, selecionados.first().data().toString(), m_configuracao.prefixoDownload,
-                         PastaDoExecutavel(m_configuracao.caminhoExecutavel));
+    const PlanoDeDownload plano = PlanejarDownload(catalogo.ListaArquivos, selecionados.first().data().toString(),
+                                                   m_configuracao.prefixoDownload, PastaDoExecutavel(m_configuracao.caminhoExecutavel));
     if (!plano.recusa.isEmpty()) {
         m_dialogs.Informar(plano.recusa);
         return;
     }
     CriarPasta(plano.pastaDaCategoria); // a failure shows when the file is created
     const QString destinoMostrado = QDir::toNativeSeparators(plano.destino);
-    if (ArquivoExiste(plano.destino)
-        && m_dialogs.Confirmar(PerguntaDeSubstituicao(destinoMostrado)) == Resposta::Nao) {
+    if (ArquivoExiste(plano.destino) && m_dialogs.Confirmar(PerguntaDeSubstituicao(destinoMostrado)) == Resposta::Nao) {
         m_dialogs.Informar(QStringLiteral("Download cancelado para evitar sobrescrita."));
         return;
     }
@@ -337,8 +333,8 @@ void TForm1::btn2Click()
     const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
     ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
     pb1->setValue(0);
-    const ResultadoDoDownload resultado = BaixarArquivo(
-        cliente, plano.endereco, plano.destino, [this](qint64 esperado, qint64 lidos) { ReceberDadosDownload(esperado, lidos); });
+    const ResultadoDoDownload resultado = BaixarArquivo(cliente, plano.endereco, plano.destino,
+                                                        [this](qint64 esperado, qint64 lidos) { ReceberDadosDownload(esperado, lidos); });
     if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
         pb1->setValue(100);
         m_dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);
@@ -388,8 +384,7 @@ void TForm1::AtualizarVerso1Click()
         // file) is reported like any other.
         if (!nthtpclnt1)
             nthtpclnt1 = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
-        BaixarAtualizacao(*nthtpclnt1, QUrl(m_configuracao.EnderecoDoExecutavelNovo()),
-                          QUrl(m_configuracao.EnderecoDaAssinatura()),
+        BaixarAtualizacao(*nthtpclnt1, QUrl(m_configuracao.EnderecoDoExecutavelNovo()), QUrl(m_configuracao.EnderecoDaAssinatura()),
                           pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
         GravarArquivo(script.caminho, script.conteudo);
         ExecutarComando(script.linhaDeComando);

@@ -16,8 +16,7 @@ int main(int, char *argv[])
     QApplication aplicacao(argumentos, somenteONome);
     try {
         const Configuracao configuracao = CarregarConfiguracao();
-        const std::unique_ptr<Dialogs> dialogs =
-            CriarDialogsDaTela(TituloDaAplicacao(NomeDoExecutavel(configuracao.caminhoExecutavel)));
+        const std::unique_ptr<Dialogs> dialogs = CriarDialogsDaTela(TituloDaAplicacao(NomeDoExecutavel(configuracao.caminhoExecutavel)));
         const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
         TForm1 Form1(*dialogs, *relogio, configuracao);
         if (Form1.FimSolicitado())

@@ -19,8 +19,14 @@ qint64 CampoDoStatus(const char *campo)
 }
 } // namespace
 
-qint64 MemoriaResidente() { return CampoDoStatus("VmRSS:"); }
-qint64 PicoDeMemoria() { return CampoDoStatus("VmHWM:"); }
+qint64 MemoriaResidente()
+{
+    return CampoDoStatus("VmRSS:");
+}
+qint64 PicoDeMemoria()
+{
+    return CampoDoStatus("VmHWM:");
+}
 
 void ZerarPicoDeMemoria()
 {
@@ -43,7 +49,7 @@ double MelhorTempoMs(int vezes, const std::function<void()> &trabalho)
 
 void Relatar(const char *nome, double valor, const char *unidade, double base, const char *meta)
 {
-    std::printf("%s: %.2f %s (baseline %.2f %s, ratio %.3f, goal %s)\n", nome, valor, unidade, base, unidade,
-                base > 0 ? valor / base : 0.0, meta);
+    std::printf("%s: %.2f %s (baseline %.2f %s, ratio %.3f, goal %s)\n", nome, valor, unidade, base, unidade, base > 0 ? valor / base : 0.0,
+                meta);
     std::fflush(stdout);
 }

@@ -27,12 +27,12 @@ int main(int argc, char *argv[])
     QElapsedTimer relogio;
     relogio.start();
     const std::clock_t cpu = std::clock();
-    const ResultadoDoDownload resultado = BaixarArquivo(cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]),
-                                                        [&](qint64 esperado, qint64 lidos) {
-                                                            comTamanho = esperado > 0;
-                                                            posicao = PosicaoDoProgresso(esperado, lidos);
-                                                            QCoreApplication::processEvents();
-                                                        });
+    const ResultadoDoDownload resultado =
+        BaixarArquivo(cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]), [&](qint64 esperado, qint64 lidos) {
+            comTamanho = esperado > 0;
+            posicao = PosicaoDoProgresso(esperado, lidos);
+            QCoreApplication::processEvents();
+        });
     const double segundosDeCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     const double segundos = relogio.nsecsElapsed() / 1e9;
     if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido || (comTamanho && posicao != 100)) {

@@ -44,9 +44,11 @@ int main(int argc, char *argv[])
         ClienteHttp cliente(HostHttps::ArquivoCa());
         QStringList partes;
         for (const Categoria &categoria : TabelaDeCategorias())
-            partes += QString::fromUtf8(cliente.Get(QUrl(prefixo + categoria.idDaListaArquivo), LimiteDaListaDeArquivos).corpo).split(QStringLiteral("\r\n"));
+            partes += QString::fromUtf8(cliente.Get(QUrl(prefixo + categoria.idDaListaArquivo), LimiteDaListaDeArquivos).corpo)
+                          .split(QStringLiteral("\r\n"));
     });
     Relatar("catalogo_construcao", tempo, "ms", base, "ratio <= 1.5");
-    Relatar("catalogo_memoria_pico", double(memoria) / (1 << 20), "MiB", double(bytes) / (1 << 20), "ratio < 4 (baseline: the four list files as received)");
+    Relatar("catalogo_memoria_pico", double(memoria) / (1 << 20), "MiB", double(bytes) / (1 << 20),
+            "ratio < 4 (baseline: the four list files as received)");
     return 0;
 }

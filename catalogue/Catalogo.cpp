@@ -85,8 +85,7 @@ QString MensagemDeFalhaDaLista(const QString &idDaLista, int status)
 }
 
 void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &prefixoDownload,
-                       const std::function<void(int progresso)> &aoProgredir,
-                       const std::function<void(const QString &mensagem)> &aoFalhar)
+                       const std::function<void(int progresso)> &aoProgredir, const std::function<void(const QString &mensagem)> &aoFalhar)
 {
     catalogo.Categorias.clear();
     catalogo.IdsCatalogo.clear();

@@ -84,5 +84,4 @@ QString MensagemDeFalhaDaLista(const QString &idDaLista, int status);
 // `aoFalhar` and skipped; an error of the client or of decoding leaves at once,
 // the categories before it kept.
 void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &prefixoDownload,
-                       const std::function<void(int progresso)> &aoProgredir,
-                       const std::function<void(const QString &mensagem)> &aoFalhar);
+                       const std::function<void(int progresso)> &aoProgredir, const std::function<void(const QString &mensagem)> &aoFalhar);

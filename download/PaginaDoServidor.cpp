@@ -53,10 +53,8 @@ QString TextoSemEtiquetas(QStringView html)
 
 std::optional<PaginaDoServidor> LerFormulario(const QString &html, const QUrl &base)
 {
-    static const QRegularExpression formulario(QStringLiteral(R"RX(<form\b[^>]*>)RX"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression entrada(QStringLiteral(R"RX(<input\b[^>]*>)RX"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression formulario(QStringLiteral(R"RX(<form\b[^>]*>)RX"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression entrada(QStringLiteral(R"RX(<input\b[^>]*>)RX"), QRegularExpression::CaseInsensitiveOption);
     for (auto it = formulario.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         const Atributos atributos = LerAtributos(m.capturedView());

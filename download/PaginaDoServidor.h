@@ -12,10 +12,10 @@ struct PaginaDoServidor
         Recusa,      // quota, sign-in, not found, anything else: no file now
     };
     Tipo tipo = Tipo::Recusa;
-    QByteArray metodo;   // "GET" or "POST" (Confirmacao)
-    QUrl endereco;       // the request to send (Confirmacao)
-    QByteArray corpo;    // form body for a POST (Confirmacao)
-    QString motivo;      // why the file host refused, for the user (Recusa)
+    QByteArray metodo; // "GET" or "POST" (Confirmacao)
+    QUrl endereco;     // the request to send (Confirmacao)
+    QByteArray corpo;  // form body for a POST (Confirmacao)
+    QString motivo;    // why the file host refused, for the user (Recusa)
 };
 
 // Decodes the HTML character references an attribute value may hold.

@@ -34,8 +34,10 @@ ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, co
     QSaveFile arquivo(destino);
     arquivo.setDirectWriteFallback(false);
     if (QFileInfo(destino).isDir() || !arquivo.open(QIODevice::WriteOnly))
-        throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                                 .arg(Nativo(destino), QFileInfo(destino).isDir() ? QStringLiteral("existe uma pasta com esse nome") : arquivo.errorString()));
+        throw ErroPlataforma(
+            QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                .arg(Nativo(destino),
+                     QFileInfo(destino).isDir() ? QStringLiteral("existe uma pasta com esse nome") : arquivo.errorString()));
 
     enum class Modo { Arquivo, Pagina, Erro } modo = Modo::Erro;
     QByteArray retido; // a page or an error body, never the file
@@ -93,17 +95,15 @@ ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, co
 QString MensagemDoResultado(const ResultadoDoDownload &resultado)
 {
     switch (resultado.tipo) {
-    case ResultadoDoDownload::Tipo::Concluido:
-        break;
+    case ResultadoDoDownload::Tipo::Concluido: break;
     case ResultadoDoDownload::Tipo::ErroHttp:
         if (resultado.motivo.isEmpty())
             return QStringLiteral("Erro HTTP: ") + QString::number(resultado.status);
         return QStringLiteral("Erro HTTP: ") % QString::number(resultado.status) % QStringLiteral("\r\n") % resultado.motivo;
     case ResultadoDoDownload::Tipo::Recusado:
         return QStringLiteral("\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.")
-            % (resultado.motivo.isEmpty()
-                   ? QStringLiteral("\r\nEle respondeu com uma página em vez do arquivo.")
-                   : QStringLiteral("\r\nMotivo: ") % resultado.motivo);
+            % (resultado.motivo.isEmpty() ? QStringLiteral("\r\nEle respondeu com uma página em vez do arquivo.")
+                                          : QStringLiteral("\r\nMotivo: ") % resultado.motivo);
     }
     return {};
 }

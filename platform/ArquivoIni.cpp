@@ -13,9 +13,9 @@ namespace {
 
 struct Linha
 {
-    qsizetype inicio;   // first byte of the line
-    qsizetype fim;      // first byte of its line ending
-    qsizetype proxima;  // first byte of the next line
+    qsizetype inicio;  // first byte of the line
+    qsizetype fim;     // first byte of its line ending
+    qsizetype proxima; // first byte of the next line
 };
 
 QList<Linha> Linhas(const QByteArray &conteudo)
@@ -58,13 +58,12 @@ std::optional<QByteArray> Secao(const QByteArray &texto)
 
 struct Posicao
 {
-    std::optional<qsizetype> secao;  // index of the section's header line
-    std::optional<qsizetype> chave;  // index of the key's line
-    qsizetype ultimaDaSecao = -1;    // last non-blank line of the section
+    std::optional<qsizetype> secao; // index of the section's header line
+    std::optional<qsizetype> chave; // index of the key's line
+    qsizetype ultimaDaSecao = -1;   // last non-blank line of the section
 };
 
-Posicao Procurar(const QByteArray &conteudo, const QList<Linha> &linhas, const QByteArray &secao,
-                 const QByteArray &chave)
+Posicao Procurar(const QByteArray &conteudo, const QList<Linha> &linhas, const QByteArray &secao, const QByteArray &chave)
 {
     Posicao p;
     bool dentro = false;

@@ -21,6 +21,6 @@ void GravarArquivo(const QString &caminho, const QByteArray &dados)
     QSaveFile arquivo(caminho);
     arquivo.setDirectWriteFallback(false);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size() || !arquivo.commit())
-        throw ErroPlataforma(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                 .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+        throw ErroPlataforma(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
 }

@@ -198,7 +198,10 @@ private:
     void Descarregar();
     void VerificarRitmo();
     void ArmarRitmo();
-    qint64 TempoContado() const { return m_relogio.elapsed() - m_tempoExcluido; }
+    qint64 TempoContado() const
+    {
+        return m_relogio.elapsed() - m_tempoExcluido;
+    }
     QString Servidor() const;
     QString Mensagem(CURLcode codigo) const;
 
@@ -241,8 +244,8 @@ private:
     QByteArray m_pendente;
     QElapsedTimer m_desdeOUltimoBloco;
 
-    bool m_ateFechar = false;        // the final answer's body ends when the connection does
-    bool m_fechamentoTls = false;    // the server said so (close_notify)
+    bool m_ateFechar = false;         // the final answer's body ends when the connection does
+    bool m_fechamentoTls = false;     // the server said so (close_notify)
     bool m_fechamentoVisivel = false; // this TLS library lets us see it
 
     bool m_leuCorpo = false;
@@ -253,7 +256,10 @@ private:
 };
 
 Troca::Troca(CURLSH *compartilhado, const QByteArray &cas, int tempoLimiteMs, ReceptorDoCorpo *receptor, qsizetype limiteDoCorpo)
-    : m_multi(curl_multi_init()), m_easy(curl_easy_init()), m_tempoLimiteMs(tempoLimiteMs), m_receptor(receptor),
+    : m_multi(curl_multi_init()),
+      m_easy(curl_easy_init()),
+      m_tempoLimiteMs(tempoLimiteMs),
+      m_receptor(receptor),
       m_limiteDoCorpo(limiteDoCorpo)
 {
     if (!m_multi || !m_easy)
@@ -521,9 +527,8 @@ void Troca::VerificarRitmo()
     const qint64 agora = TempoContado();
     if (agora - m_inicioDoTrecho >= m_tempoLimiteMs) {
         if (m_movidos - m_movidosNoInicio < std::max<qint64>(1, m_tempoLimiteMs / 1000)) {
-            Falhar(std::make_exception_ptr(ErroPlataforma(QStringLiteral("Tempo esgotado (%1 s) aguardando o servidor %2")
-                                                              .arg(m_tempoLimiteMs / 1000.0)
-                                                              .arg(Servidor()))));
+            Falhar(std::make_exception_ptr(ErroPlataforma(
+                QStringLiteral("Tempo esgotado (%1 s) aguardando o servidor %2").arg(m_tempoLimiteMs / 1000.0).arg(Servidor()))));
             return;
         }
         m_inicioDoTrecho = agora;
@@ -754,8 +759,7 @@ QString Troca::Mensagem(CURLcode codigo) const
     switch (codigo) {
     case CURLE_COULDNT_RESOLVE_PROXY:
         return QStringLiteral("Proxy %1 não encontrado (verifique a configuração de proxy do sistema)").arg(proxy);
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("Servidor %1 não encontrado (verifique a conexão com a internet)").arg(servidor);
+    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("Servidor %1 não encontrado (verifique a conexão com a internet)").arg(servidor);
     case CURLE_COULDNT_CONNECT: {
         long erroDoSistema = 0;
         curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &erroDoSistema);
@@ -778,10 +782,8 @@ QString Troca::Mensagem(CURLcode codigo) const
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-        return QStringLiteral("Falha na conexão segura com %1: %2").arg(servidor, detalhe);
-    case CURLE_TOO_MANY_REDIRECTS:
-        return QStringLiteral("Maximum number of redirections (%1) exceeded").arg(MaximoDeRedirecionamentos);
+    case CURLE_SSL_INVALIDCERTSTATUS: return QStringLiteral("Falha na conexão segura com %1: %2").arg(servidor, detalhe);
+    case CURLE_TOO_MANY_REDIRECTS: return QStringLiteral("Maximum number of redirections (%1) exceeded").arg(MaximoDeRedirecionamentos);
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
@@ -790,10 +792,8 @@ QString Troca::Mensagem(CURLcode codigo) const
         return RespostaInvalida(servidor);
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE:
-    case CURLE_GOT_NOTHING:
-        return EncerrouAntes(servidor);
-    default:
-        return QStringLiteral("Falha na comunicação com %1: %2").arg(servidor, detalhe);
+    case CURLE_GOT_NOTHING: return EncerrouAntes(servidor);
+    default: return QStringLiteral("Falha na comunicação com %1: %2").arg(servidor, detalhe);
     }
 }
 

@@ -11,5 +11,4 @@
 QString DecodificarCharset(QByteArrayView charset, QByteArrayView bytes);
 
 inline constexpr auto MensagemCodificacaoDesconhecida = u"Invalid encoding name";
-inline constexpr auto MensagemSemMapeamento =
-    u"No mapping for the Unicode character exists in the target multi-byte code page";
+inline constexpr auto MensagemSemMapeamento = u"No mapping for the Unicode character exists in the target multi-byte code page";

@@ -8,14 +8,12 @@ Configuracao CarregarConfiguracao()
 {
     const QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     Configuracao c;
-    c.prefixoDownload = ambiente.value(QStringLiteral("TAVOLUNE_DOWNLOAD_PREFIX"),
-                                       QString::fromLatin1(PrefixoDownloadPadrao));
+    c.prefixoDownload = ambiente.value(QStringLiteral("TAVOLUNE_DOWNLOAD_PREFIX"), QString::fromLatin1(PrefixoDownloadPadrao));
     c.servidor = ambiente.value(QStringLiteral("TAVOLUNE_SERVER"), QStringLiteral(TAVOLUNE_SERVER_URL));
     if (!c.servidor.endsWith(u'/'))
         c.servidor += u'/';
     c.arquivoCa = ambiente.value(QStringLiteral("TAVOLUNE_CA_FILE"));
-    c.chavePublicaAtualizacao = ambiente.value(QStringLiteral("TAVOLUNE_UPDATE_PUBLIC_KEY"),
-                                               QStringLiteral(TAVOLUNE_UPDATE_PUBLIC_KEY));
+    c.chavePublicaAtualizacao = ambiente.value(QStringLiteral("TAVOLUNE_UPDATE_PUBLIC_KEY"), QStringLiteral(TAVOLUNE_UPDATE_PUBLIC_KEY));
     c.caminhoExecutavel = CaminhoDoExecutavel();
     return c;
 }

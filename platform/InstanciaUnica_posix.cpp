@@ -23,7 +23,8 @@ QByteArray PastaDaTrava()
     const QByteArray pasta = QFile::encodeName(QDir::tempPath()) + "/tavolune-" + QByteArray::number(getuid());
     if (mkdir(pasta.constData(), 0700) != 0 && errno != EEXIST)
         return {};
-    struct stat info {};
+    struct stat info
+    {};
     if (lstat(pasta.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
         return {};
     return pasta;

@@ -18,8 +18,7 @@ std::optional<std::string> CodificarNaPagina(std::u16string_view texto, unsigned
     if (necessario <= 0 || usouPadrao)
         return std::nullopt;
     std::string bytes(static_cast<size_t>(necessario), '\0');
-    if (WideCharToMultiByte(pagina, opcoes, origem, tamanho, bytes.data(), necessario, nullptr, relatorio) != necessario
-        || usouPadrao)
+    if (WideCharToMultiByte(pagina, opcoes, origem, tamanho, bytes.data(), necessario, nullptr, relatorio) != necessario || usouPadrao)
         return std::nullopt;
     return bytes;
 }

@@ -24,9 +24,8 @@ const QString NomeDoSistema = QStringLiteral("Windows");
 // Resource files under :/themes/, in the style menu's order; each theme's
 // name is the one written inside it.
 constexpr const char *ArquivosDosTemas[] = {
-    "amakrits", "aqualightslate", "auric", "tabletdark", "cobaltxemedia",
-    "onyxblue", "aquagraphite", "carbon", "charcoaldarkslate", "glow",
-    "windowsdark", "luna", "glossy", "windowsslategray", "silver",
+    "amakrits",          "aqualightslate", "auric",       "tabletdark", "cobaltxemedia", "onyxblue",         "aquagraphite", "carbon",
+    "charcoaldarkslate", "glow",           "windowsdark", "luna",       "glossy",        "windowsslategray", "silver",
 };
 
 struct Tema
@@ -111,8 +110,7 @@ bool TrySetStyle(const QString &nome, Dialogs *erros)
     const QString procurado = local.toLower(nome);
     const Tema *encontrado = nullptr;
     if (local.toLower(NomeDoSistema) != procurado) {
-        const auto tema = std::find_if(e.temas.cbegin(), e.temas.cend(),
-                                       [&](const Tema &t) { return local.toLower(t.nome) == procurado; });
+        const auto tema = std::find_if(e.temas.cbegin(), e.temas.cend(), [&](const Tema &t) { return local.toLower(t.nome) == procurado; });
         if (tema == e.temas.cend()) {
             if (erros)
                 erros->MostrarErroComFechar(QStringLiteral("Style '") + nome + QStringLiteral("' not found"));

@@ -19,4 +19,3 @@ QStringList StyleNames();
 
 // The active look's name; "Windows" until another is set.
 QString ActiveStyle();
-

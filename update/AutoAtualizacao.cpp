@@ -70,13 +70,8 @@ QByteArray ScriptCmd(const QString &nomeDoExecutavel, unsigned pagina)
                                  .arg(nomeDoExecutavel)
                                  .arg(pagina));
     const QByteArray entreAspas = '"' + QByteArray::fromStdString(*codificado) + '"';
-    return Linhas({"@echo off",
-                   "timeout /t 2 >nul",
-                   "taskkill /f /im " + entreAspas,
-                   "del " + entreAspas,
-                   "rename novo.upd " + entreAspas,
-                   "start \"\" " + entreAspas,
-                   "del atualizar.cmd"},
+    return Linhas({"@echo off", "timeout /t 2 >nul", "taskkill /f /im " + entreAspas, "del " + entreAspas, "rename novo.upd " + entreAspas,
+                   "start \"\" " + entreAspas, "del atualizar.cmd"},
                   "\r\n");
 }
 
@@ -92,13 +87,8 @@ QByteArray ScriptSh(const QString &nomeDoExecutavel, qint64 idDoProcesso)
     // "./" keeps a name that starts with "-" from reading as an option, and
     // the new program from being looked up in PATH.
     const QByteArray nome = QFile::encodeName(AspasDoShell(QStringLiteral("./") + nomeDoExecutavel));
-    return Linhas({"#!/bin/sh",
-                   "sleep 2",
-                   "kill -9 " + QByteArray::number(idDoProcesso) + " 2>/dev/null",
-                   "rm -f " + nome,
-                   "mv -f novo.upd " + nome + " && chmod +x " + nome,
-                   nome + " &",
-                   "rm -f atualizar.sh"},
+    return Linhas({"#!/bin/sh", "sleep 2", "kill -9 " + QByteArray::number(idDoProcesso) + " 2>/dev/null", "rm -f " + nome,
+                   "mv -f novo.upd " + nome + " && chmod +x " + nome, nome + " &", "rm -f atualizar.sh"},
                   "\n");
 }
 
@@ -109,16 +99,14 @@ ScriptDeAtualizacao ScriptDesteSistema(const QString &pastaDoExecutavel, const Q
     return {caminho, ScriptCmd(nomeDoExecutavel, PaginaDeCodigoOem()), u'"' + Nativo(caminho) + u'"'};
 #else
     const QString caminho = pastaDoExecutavel + QStringLiteral("atualizar.sh");
-    return {caminho, ScriptSh(nomeDoExecutavel, QCoreApplication::applicationPid()),
-            QStringLiteral("/bin/sh ") + AspasDoShell(caminho)};
+    return {caminho, ScriptSh(nomeDoExecutavel, QCoreApplication::applicationPid()), QStringLiteral("/bin/sh ") + AspasDoShell(caminho)};
 #endif
 }
 
 QByteArray ChavePublicaDeAtualizacao(const QString &hex)
 {
-    const bool soDigitos = std::all_of(hex.begin(), hex.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
+    const bool soDigitos = std::all_of(
+        hex.begin(), hex.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
     if (hex.size() != 2 * TamanhoDaChave || !soDigitos)
         throw ErroPlataforma(QStringLiteral("a chave pública das atualizações (TAVOLUNE_UPDATE_PUBLIC_KEY) "
                                             "não tem 64 dígitos hexadecimais"));

@@ -17,12 +17,9 @@ QString ObterVersaoAtual(const QString &caminhoExecutavel)
 {
     const VersaoDoArquivo versao = LerVersaoDoArquivo(caminhoExecutavel);
     switch (versao.estado) {
-    case VersaoDoArquivo::Estado::SemInformacao:
-        return QStringLiteral("Versão desconhecida");
-    case VersaoDoArquivo::Estado::Ilegivel:
-        return {};
-    case VersaoDoArquivo::Estado::Lida:
-        break;
+    case VersaoDoArquivo::Estado::SemInformacao: return QStringLiteral("Versão desconhecida");
+    case VersaoDoArquivo::Estado::Ilegivel: return {};
+    case VersaoDoArquivo::Estado::Lida: break;
     }
     return TextoDaVersao(versao.maisSignificativa, versao.menosSignificativa);
 }
@@ -59,9 +56,8 @@ VersaoDoServidor LerVersaoDoServidor(const QString &corpo)
 
 QString AvisoDeAtualizacao(const QString &versaoAtual, const QString &versaoDisponivel)
 {
-    return QStringLiteral("\u26A0 Atualização disponível!\r\nVersão atual: ") % versaoAtual
-        % QStringLiteral("\r\nVersão disponível: ") % versaoDisponivel
-        % QStringLiteral("\r\nClique em Ajuda e Atualizar Versão.");
+    return QStringLiteral("\u26A0 Atualização disponível!\r\nVersão atual: ") % versaoAtual % QStringLiteral("\r\nVersão disponível: ")
+        % versaoDisponivel % QStringLiteral("\r\nClique em Ajuda e Atualizar Versão.");
 }
 
 DecisaoDaVersao FalhaDaVerificacao(const QString &mensagem)
@@ -73,13 +69,10 @@ DecisaoDaVersao DecidirVersao(const QString &versaoAtual, const QString &corpo)
 {
     const VersaoDoServidor servidor = LerVersaoDoServidor(corpo);
     switch (servidor.tipo) {
-    case VersaoDoServidor::Tipo::SemValor:
-        return {};
+    case VersaoDoServidor::Tipo::SemValor: return {};
     case VersaoDoServidor::Tipo::NaoObjeto:
-    case VersaoDoServidor::Tipo::SemMembro:
-        return FalhaDaVerificacao(servidor.texto);
-    case VersaoDoServidor::Tipo::Texto:
-        break;
+    case VersaoDoServidor::Tipo::SemMembro: return FalhaDaVerificacao(servidor.texto);
+    case VersaoDoServidor::Tipo::Texto: break;
     }
     if (servidor.texto == versaoAtual)
         return {};

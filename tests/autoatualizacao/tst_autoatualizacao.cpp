@@ -61,15 +61,15 @@ struct ParDeChaves
 QByteArray EsperadoCmd(const QByteArray &nome)
 {
     const QByteArray n = '"' + nome + '"';
-    return "@echo off\r\ntimeout /t 2 >nul\r\ntaskkill /f /im " + n + "\r\ndel " + n + "\r\nrename novo.upd " + n
-        + "\r\nstart \"\" " + n + "\r\ndel atualizar.cmd\r\n";
+    return "@echo off\r\ntimeout /t 2 >nul\r\ntaskkill /f /im " + n + "\r\ndel " + n + "\r\nrename novo.upd " + n + "\r\nstart \"\" " + n
+        + "\r\ndel atualizar.cmd\r\n";
 }
 
 #ifndef _WIN32
 QByteArray EsperadoSh(const QByteArray &nome, qint64 id)
 {
-    return "#!/bin/sh\nsleep 2\nkill -9 " + QByteArray::number(id) + " 2>/dev/null\nrm -f " + nome + "\nmv -f novo.upd "
-        + nome + " && chmod +x " + nome + "\n" + nome + " &\nrm -f atualizar.sh\n";
+    return "#!/bin/sh\nsleep 2\nkill -9 " + QByteArray::number(id) + " 2>/dev/null\nrm -f " + nome + "\nmv -f novo.upd " + nome
+        + " && chmod +x " + nome + "\n" + nome + " &\nrm -f atualizar.sh\n";
 }
 #endif
 
@@ -107,8 +107,8 @@ QList<qint64> ProcessosDe(const QString &caminho)
 QByteArray ComVersao(QByteArray executavel, std::uint32_t ms, std::uint32_t ls)
 {
     const QStringList partes = QStringLiteral(TAVOLUNE_VERSAO).split(u'.');
-    const QByteArray atual = BytesDoBlocoDeVersao((partes[0].toUInt() << 16) | partes[1].toUInt(),
-                                                  (partes[2].toUInt() << 16) | partes[3].toUInt());
+    const QByteArray atual =
+        BytesDoBlocoDeVersao((partes[0].toUInt() << 16) | partes[1].toUInt(), (partes[2].toUInt() << 16) | partes[3].toUInt());
     if (!executavel.contains(atual))
         return {};
     return executavel.replace(atual, BytesDoBlocoDeVersao(ms, ls));
@@ -152,8 +152,7 @@ class TesteAutoAtualizacao : public QObject
         QDir().mkpath(janela->pasta);
         Gravar(janela->Arquivo(u"Tavolune"_s), "programa antigo");
         janela->configuracao = ConfiguracaoDeTeste(m_host, janela->pasta);
-        janela->configuracao.chavePublicaAtualizacao =
-            chavePublica.isNull() ? QString::fromLatin1(m_chaves.publica.toHex()) : chavePublica;
+        janela->configuracao.chavePublicaAtualizacao = chavePublica.isNull() ? QString::fromLatin1(m_chaves.publica.toHex()) : chavePublica;
         m_host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\":\"9.9.9.9\"}"));
         janela->form = std::make_unique<TForm1>(janela->dialogs, janela->relogio, janela->configuracao);
         janela->dialogs.caixas.clear();
@@ -229,8 +228,7 @@ private slots:
             const QByteArray script = ScriptCmd(nome, pagina);
             QFAIL(qPrintable(u"a script that cannot find its file: "_s + QString::fromLatin1(script.toHex())));
         } catch (const ErroPlataforma &erro) {
-            QVERIFY2(erro.Mensagem().contains(nome) && erro.Mensagem().contains(QString::number(pagina)),
-                     qPrintable(erro.Mensagem()));
+            QVERIFY2(erro.Mensagem().contains(nome) && erro.Mensagem().contains(QString::number(pagina)), qPrintable(erro.Mensagem()));
         }
     }
 
@@ -280,7 +278,10 @@ private slots:
         QProcess antigo;
         antigo.start(u"sleep"_s, {u"60"_s});
         QVERIFY(antigo.waitForStarted());
-        const auto encerrar = qScopeGuard([&] { antigo.kill(); antigo.waitForFinished(); });
+        const auto encerrar = qScopeGuard([&] {
+            antigo.kill();
+            antigo.waitForFinished();
+        });
 
         const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, nome);
         QCOMPARE(script.caminho, pasta + u"atualizar.sh"_s);
@@ -313,9 +314,8 @@ private slots:
     {
         // RFC 8032, Ed25519 test 2: plain Ed25519, as `openssl pkeyutl -sign -rawin` makes it.
         const QByteArray chave = QByteArray::fromHex("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c");
-        const QByteArray assinatura = QByteArray::fromHex(
-            "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
-            "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00");
+        const QByteArray assinatura = QByteArray::fromHex("92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
+                                                          "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00");
         QByteArray bitTrocado = assinatura;
         bitTrocado[10] = char(bitTrocado[10] ^ 0x01);
         QTest::addColumn<QByteArray>("dados");
@@ -384,11 +384,10 @@ private slots:
                                            << u"a assinatura da nova versão tem 63 bytes em vez de 64"_s + apagado << false;
         QTest::newRow("65-byte signature") << m_publicado << 200 << m_assinatura + 'x' << 200
                                            << u"a assinatura da nova versão tem 65 bytes em vez de 64"_s + apagado << false;
-        QTest::newRow("empty file") << QByteArray() << 200 << m_assinatura << 200
-                                    << u"o arquivo baixado está vazio; ele foi apagado"_s << false;
+        QTest::newRow("empty file") << QByteArray() << 200 << m_assinatura << 200 << u"o arquivo baixado está vazio; ele foi apagado"_s
+                                    << false;
         QTest::newRow("signature 404") << m_publicado << 200 << QByteArray("<html>404</html>") << 404
-                                       << u"o servidor não tem a assinatura da nova versão (código HTTP 404)"_s + apagado
-                                       << false;
+                                       << u"o servidor não tem a assinatura da nova versão (código HTTP 404)"_s + apagado << false;
         QTest::newRow("executable 404") << QByteArray("<html>não encontrado</html>") << 404 << m_assinatura << 200
                                         << u"o servidor respondeu ao download com o código HTTP 404"_s << true;
         QTest::newRow("executable 503") << QByteArray("manutenção") << 503 << m_assinatura << 200
@@ -463,7 +462,7 @@ private slots:
         QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
         QCOMPARE(janela->dialogs.Textos().size(), 1);
         QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível criar o arquivo "_s
-                                                              + QDir::toNativeSeparators(janela->Arquivo(u"novo.upd"_s)) + u": "_s),
+                                                             + QDir::toNativeSeparators(janela->Arquivo(u"novo.upd"_s)) + u": "_s),
                  qPrintable(janela->dialogs.Textos().first()));
         QCOMPARE(CaminhosPedidos(), QStringList());
         QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
@@ -478,7 +477,7 @@ private slots:
         QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
         QCOMPARE(janela->dialogs.Textos().size(), 1);
         QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível gravar o arquivo "_s
-                                                              + QDir::toNativeSeparators(janela->Arquivo(NomeDoScript)) + u": "_s),
+                                                             + QDir::toNativeSeparators(janela->Arquivo(NomeDoScript)) + u": "_s),
                  qPrintable(janela->dialogs.Textos().first()));
         QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), m_publicado); // complete and checked
         QVERIFY(QFileInfo(janela->Arquivo(NomeDoScript)).isDir());

@@ -76,8 +76,9 @@ private slots:
         QStringList catalogo{QStringLiteral("Bios-anterior;X")};
         QStringList resumo;
         FormarEntradas(QStringLiteral("Esquemas"), linhas, catalogo, resumo);
-        QCOMPARE(catalogo, (QStringList{"Bios-anterior;X", "Esquemas- Asus-X441UA.bin;ID1 ", "Esquemas-", "Esquemas-sem separador",
-                                        "Esquemas-A15.pdf;ID2;extra", "Esquemas-A15.pdf;ID2;extra"}));
+        QCOMPARE(catalogo,
+                 (QStringList{"Bios-anterior;X", "Esquemas- Asus-X441UA.bin;ID1 ", "Esquemas-", "Esquemas-sem separador",
+                              "Esquemas-A15.pdf;ID2;extra", "Esquemas-A15.pdf;ID2;extra"}));
         QCOMPARE(resumo, QStringList{QStringLiteral("Esquemas: 5 Arquivos.")});
     }
 
@@ -87,12 +88,18 @@ private slots:
         QTest::addColumn<bool>("temSeparador");
         QTest::addColumn<QString>("chave");
         QTest::addColumn<QString>("identificador");
-        QTest::newRow("plain") << "Bios-A15.bin;1abc" << true << "Bios-A15.bin" << "1abc";
-        QTest::newRow("no ;") << "Bios-comentario" << false << "" << "";
-        QTest::newRow("two ;") << "Bios-a.bin;id;mais" << true << "Bios-a.bin" << "id;mais";
-        QTest::newRow("blanks kept") << "Bios- a b ; id " << true << "Bios- a b " << " id ";
-        QTest::newRow("hyphen in file name") << "BoardViews-LA-E892P-rev2.brd;x" << true << "BoardViews-LA-E892P-rev2.brd" << "x";
-        QTest::newRow("empty line entry") << "Bios-" << false << "" << "";
+        QTest::newRow("plain") << "Bios-A15.bin;1abc" << true << "Bios-A15.bin"
+                               << "1abc";
+        QTest::newRow("no ;") << "Bios-comentario" << false << ""
+                              << "";
+        QTest::newRow("two ;") << "Bios-a.bin;id;mais" << true << "Bios-a.bin"
+                               << "id;mais";
+        QTest::newRow("blanks kept") << "Bios- a b ; id " << true << "Bios- a b "
+                                     << " id ";
+        QTest::newRow("hyphen in file name") << "BoardViews-LA-E892P-rev2.brd;x" << true << "BoardViews-LA-E892P-rev2.brd"
+                                             << "x";
+        QTest::newRow("empty line entry") << "Bios-" << false << ""
+                                          << "";
     }
     void chaveEIdentificador()
     {
@@ -111,9 +118,11 @@ private slots:
         QTest::addColumn<QStringList>("resumo");
         QTest::addColumn<int>("entradas");
         QTest::addColumn<QString>("relatorio");
-        QTest::newRow("four categories") << QStringList{"Bios: 2 Arquivos.", "BoardViews: 0 Arquivos.", "Esquemas: 1 Arquivos.", "Compactados: 3 Arquivos."}
+        QTest::newRow("four categories") << QStringList{"Bios: 2 Arquivos.", "BoardViews: 0 Arquivos.", "Esquemas: 1 Arquivos.",
+                                                        "Compactados: 3 Arquivos."}
                                          << 6
-                                         << "Bios: 2 Arquivos.\r\nBoardViews: 0 Arquivos.\r\nEsquemas: 1 Arquivos.\r\nCompactados: 3 Arquivos.\r\n\r\nTotal de 6 Arquivos";
+                                         << "Bios: 2 Arquivos.\r\nBoardViews: 0 Arquivos.\r\nEsquemas: 1 Arquivos.\r\nCompactados: 3 "
+                                            "Arquivos.\r\n\r\nTotal de 6 Arquivos";
         QTest::newRow("all failed") << QStringList{} << 0 << "\r\nTotal de 0 Arquivos";
     }
     void relatorioDeResumo()
@@ -149,8 +158,8 @@ private slots:
         const QList<int> ok{200, 200, 200, 200};
         QTest::newRow("CR LF, LF and CR line ends")
             << ok << QList<QByteArray>{"a.bin;1\r\nb.bin;2\r\n", "c.brd;3\n", "d.pdf;4\re.pdf;5\r", "f.zip;6\r\n\r\nsem separador"}
-            << QStringList{"Bios-a.bin;1", "Bios-b.bin;2", "BoardViews-c.brd;3", "Esquemas-d.pdf;4", "Esquemas-e.pdf;5",
-                           "Compactados-f.zip;6", "Compactados-", "Compactados-sem separador"}
+            << QStringList{"Bios-a.bin;1",     "Bios-b.bin;2",        "BoardViews-c.brd;3", "Esquemas-d.pdf;4",
+                           "Esquemas-e.pdf;5", "Compactados-f.zip;6", "Compactados-",       "Compactados-sem separador"}
             << QStringList{"Bios: 2 Arquivos.", "BoardViews: 1 Arquivos.", "Esquemas: 2 Arquivos.", "Compactados: 3 Arquivos."}
             << QStringList{} << QList<int>{25, 50, 75, 100} << QString();
         QTest::newRow("a failed category is skipped")
@@ -158,11 +167,13 @@ private slots:
             << QStringList{"Bios-a;1", "Esquemas-c;3", "Compactados-d;4"}
             << QStringList{"Bios: 1 Arquivos.", "Esquemas: 1 Arquivos.", "Compactados: 1 Arquivos."}
             << QStringList{u"Erro ao baixar ID "_s + Id(1) + u": 404"_s} << QList<int>{25, 75, 100} << QString();
-        QTest::newRow("every category fails")
-            << QList<int>{500, 500, 500, 500} << QList<QByteArray>{"x", "x", "x", "x"} << QStringList{} << QStringList{}
-            << QStringList{u"Erro ao baixar ID "_s + Id(0) + u": 500"_s, u"Erro ao baixar ID "_s + Id(1) + u": 500"_s,
-                           u"Erro ao baixar ID "_s + Id(2) + u": 500"_s, u"Erro ao baixar ID "_s + Id(3) + u": 500"_s}
-            << QList<int>{} << QString();
+        QTest::newRow("every category fails") << QList<int>{500, 500, 500, 500} << QList<QByteArray>{"x", "x", "x", "x"} << QStringList{}
+                                              << QStringList{}
+                                              << QStringList{u"Erro ao baixar ID "_s + Id(0) + u": 500"_s,
+                                                             u"Erro ao baixar ID "_s + Id(1) + u": 500"_s,
+                                                             u"Erro ao baixar ID "_s + Id(2) + u": 500"_s,
+                                                             u"Erro ao baixar ID "_s + Id(3) + u": 500"_s}
+                                              << QList<int>{} << QString();
         QTest::newRow("empty body and an HTML page")
             << ok << QList<QByteArray>{"a;1", "", "<html>\n<body>Google Drive</body>\n</html>", "d;4"}
             << QStringList{"Bios-a;1", "Esquemas-<html>", "Esquemas-<body>Google Drive</body>", "Esquemas-</html>", "Compactados-d;4"}
@@ -206,18 +217,26 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QString>("texto"); // or the error's message
         QTest::addColumn<bool>("falha");
-        QTest::newRow("no charset is UTF-8") << QByteArray("a\xc3\xa7\xc3\xa3o") << QByteArray("text/plain") << QStringLiteral("ação") << false;
-        QTest::newRow("BOM skipped") << QByteArray("\xef\xbb\xbf" "Bios;1") << QByteArray("text/plain; charset=UTF-8") << QStringLiteral("Bios;1") << false;
-        QTest::newRow("quoted charset, any case") << QByteArray("\xc3\xa9") << QByteArray("text/plain; Charset=\"uTf-8\"") << QStringLiteral("é") << false;
-        QTest::newRow("Latin-1") << QByteArray("a\xe7\xe3o") << QByteArray("text/plain; charset=ISO-8859-1") << QStringLiteral("ação") << false;
-        QTest::newRow("windows-1252") << QByteArray("\x93x\x94") << QByteArray("text/plain;charset=windows-1252") << QStringLiteral("\u201cx\u201d") << false;
+        QTest::newRow("no charset is UTF-8") << QByteArray("a\xc3\xa7\xc3\xa3o") << QByteArray("text/plain") << QStringLiteral("ação")
+                                             << false;
+        QTest::newRow("BOM skipped") << QByteArray("\xef\xbb\xbf"
+                                                   "Bios;1")
+                                     << QByteArray("text/plain; charset=UTF-8") << QStringLiteral("Bios;1") << false;
+        QTest::newRow("quoted charset, any case")
+            << QByteArray("\xc3\xa9") << QByteArray("text/plain; Charset=\"uTf-8\"") << QStringLiteral("é") << false;
+        QTest::newRow("Latin-1") << QByteArray("a\xe7\xe3o") << QByteArray("text/plain; charset=ISO-8859-1") << QStringLiteral("ação")
+                                 << false;
+        QTest::newRow("windows-1252") << QByteArray("\x93x\x94") << QByteArray("text/plain;charset=windows-1252")
+                                      << QStringLiteral("\u201cx\u201d") << false;
         QTest::newRow("empty body") << QByteArray() << QByteArray() << QString() << false;
         QTest::newRow("malformed UTF-8") << QByteArray("ok\xff") << QByteArray("text/plain")
-                                          << QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page") << true;
-        QTest::newRow("UTF-8 cut inside a character") << QByteArray("ok\xc3") << QByteArray()
-                                          << QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page") << true;
+                                         << QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page")
+                                         << true;
+        QTest::newRow("UTF-8 cut inside a character")
+            << QByteArray("ok\xc3") << QByteArray()
+            << QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page") << true;
         QTest::newRow("unknown charset") << QByteArray("x") << QByteArray("text/plain; charset=klingon-8")
-                                          << QStringLiteral("Invalid encoding name") << true;
+                                         << QStringLiteral("Invalid encoding name") << true;
     }
     void decodificacao()
     {

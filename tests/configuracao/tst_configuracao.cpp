@@ -25,8 +25,7 @@ private slots:
                                        << u"https://127.0.0.1:8443/base/versao.json"_s << QString();
         QTest::newRow("prefix taken as written") << QByteArray("TAVOLUNE_DOWNLOAD_PREFIX") << u"https://127.0.0.1:8443/uc/"_s
                                                  << u"https://127.0.0.1:8443/uc/"_s << versaoPadrao << QString();
-        QTest::newRow("CA file") << QByteArray("TAVOLUNE_CA_FILE") << u"/tmp/ca.pem"_s << padrao << versaoPadrao
-                                 << u"/tmp/ca.pem"_s;
+        QTest::newRow("CA file") << QByteArray("TAVOLUNE_CA_FILE") << u"/tmp/ca.pem"_s << padrao << versaoPadrao << u"/tmp/ca.pem"_s;
     }
     void variaveisDoAmbiente()
     {

@@ -134,11 +134,12 @@ private slots:
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<bool>("aceito");
-        for (const char16_t *ok : {u"A15.bin", u"Asus X441UA - Rev 2.0.bin", u"a..b", u"COM10", u"CONSOLE.bin", u"LPT0.txt", u"ação.pdf", u".oculto"})
+        for (const char16_t *ok :
+             {u"A15.bin", u"Asus X441UA - Rev 2.0.bin", u"a..b", u"COM10", u"CONSOLE.bin", u"LPT0.txt", u"ação.pdf", u".oculto"})
             QTest::newRow(QStringView(ok).toString().toUtf8()) << QStringView(ok).toString() << true;
-        for (const char16_t *nao : {u"", u".", u"..", u"a/b", u"a\\b", u"..\\..\\x", u"c:x", u"a\tb", u"a\x01", u"CON", u"con.txt",
-                                    u"Nul", u"AUX.tar.gz", u"PRN", u"COM1", u"lpt9.zip", u"NUL .txt", u"fim ", u"fim.",
-                                    u"a<b", u"a>b", u"a\"b", u"a|b", u"a?b", u"a*b"})
+        for (const char16_t *nao : {u"",     u".",       u"..",  u"a/b",        u"a\\b", u"..\\..\\x", u"c:x",      u"a\tb",     u"a\x01",
+                                    u"CON",  u"con.txt", u"Nul", u"AUX.tar.gz", u"PRN",  u"COM1",      u"lpt9.zip", u"NUL .txt", u"fim ",
+                                    u"fim.", u"a<b",     u"a>b", u"a\"b",       u"a|b",  u"a?b",       u"a*b"})
             QTest::newRow(("refused " + QStringView(nao).toString().toUtf8()).constData()) << QStringView(nao).toString() << false;
     }
     void nomesDeArquivo()
@@ -185,13 +186,13 @@ private slots:
     void paginasDoServidor()
     {
         const QUrl base(u"https://drive.google.com/uc?export=download&id=X"_s);
-        const PaginaDoServidor form2024 = AnalisarPagina(
-            u"<form id=\"download-form\" action=\"https://drive.usercontent.google.com/download\" method=\"get\">"
-            "<input type=\"submit\" id=\"uc-download-link\" value=\"التنزيل على أيّ حال\"/>"
-            "<input type=\"hidden\" name=\"id\" value=\"X\"><input type=\"hidden\" name=\"export\" value=\"download\">"
-            "<input type=\"hidden\" name=\"confirm\" value=\"t\"><input type=\"hidden\" name=\"uuid\" value=\"u-1\">"
-            "<input type=\"hidden\" name=\"at\" value=\"AN_67v2X%3A1728940914781\"></form>"_s,
-            base);
+        const PaginaDoServidor form2024 =
+            AnalisarPagina(u"<form id=\"download-form\" action=\"https://drive.usercontent.google.com/download\" method=\"get\">"
+                           "<input type=\"submit\" id=\"uc-download-link\" value=\"التنزيل على أيّ حال\"/>"
+                           "<input type=\"hidden\" name=\"id\" value=\"X\"><input type=\"hidden\" name=\"export\" value=\"download\">"
+                           "<input type=\"hidden\" name=\"confirm\" value=\"t\"><input type=\"hidden\" name=\"uuid\" value=\"u-1\">"
+                           "<input type=\"hidden\" name=\"at\" value=\"AN_67v2X%3A1728940914781\"></form>"_s,
+                           base);
         QCOMPARE(form2024.tipo, PaginaDoServidor::Tipo::Confirmacao);
         QCOMPARE(form2024.metodo, QByteArray("GET"));
         QCOMPARE(form2024.endereco.toString(QUrl::FullyEncoded),
@@ -286,10 +287,12 @@ private slots:
         QTest::newRow("2023 post form") << QByteArray("<form id=\"download-form\" action=\"%OUTRO%/uc?id=1A15&amp;export=download&amp;"
                                                       "confirm=t&amp;uuid=U1\" method=\"post\"><input type=\"submit\" "
                                                       "id=\"uc-download-link\" value=\"Download anyway\"/></form>")
-                                        << QByteArray("POST") << QByteArray("/uc?id=1A15&export=download&confirm=t&uuid=U1") << QByteArray();
-        QTest::newRow("older link and cookie") << QByteArray("<a id=\"uc-download-link\" href=\"/uc?export=download&amp;confirm=Tk9&amp;id=1A15\">"
-                                                             "Download anyway</a>")
-                                               << QByteArray("GET") << QByteArray("/uc?export=download&confirm=Tk9&id=1A15")
+                                        << QByteArray("POST") << QByteArray("/uc?id=1A15&export=download&confirm=t&uuid=U1")
+                                        << QByteArray();
+        QTest::newRow("older link and cookie") << QByteArray(
+            "<a id=\"uc-download-link\" href=\"/uc?export=download&amp;confirm=Tk9&amp;id=1A15\">"
+            "Download anyway</a>") << QByteArray("GET")
+                                               << QByteArray("/uc?export=download&confirm=Tk9&id=1A15")
                                                << QByteArray("download_warning_13058876669334088843_1A15=Tk9");
     }
     void arquivoGrandeAtrasDaConfirmacao()
@@ -327,14 +330,18 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("mensagem"); // information message, or the start of the error box
         QTest::addColumn<bool>("caixaDeErro");
-        QTest::newRow("quota page, 200") << u"cota200"_s << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: "_s + Cota() << false;
+        QTest::newRow("quota page, 200") << u"cota200"_s
+                                         << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: "_s
+                + Cota() << false;
         QTest::newRow("quota page, 403") << u"cota403"_s << u"Erro HTTP: 403\r\n"_s + Cota() << false;
-        QTest::newRow("sign-in redirect") << u"login"_s
-                                          << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: o arquivo não está compartilhado publicamente (o servidor pede login)."_s
-                                          << false;
-        QTest::newRow("second confirmation page") << u"dupla"_s
-                                                  << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: o servidor pediu uma nova confirmação depois da primeira."_s
-                                                  << false;
+        QTest::newRow("sign-in redirect")
+            << u"login"_s
+            << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: o arquivo não está compartilhado publicamente (o servidor pede login)."_s
+            << false;
+        QTest::newRow("second confirmation page")
+            << u"dupla"_s
+            << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: o servidor pediu uma nova confirmação depois da primeira."_s
+            << false;
         QTest::newRow("404") << u"404"_s << u"Erro HTTP: 404\r\no arquivo não existe mais no servidor."_s << false;
         QTest::newRow("500 without a page") << u"500"_s << u"Erro HTTP: 500"_s << false;
         QTest::newRow("page beyond 4 MiB") << u"grande"_s
@@ -357,8 +364,12 @@ private slots:
             m_host.Definir(alvo, r);
             m_host.Definir("/ServiceLogin", Html("<html><form action=\"https://accounts.google.com/signin/v2\">Sign in</form></html>"));
         } else if (caso == u"dupla") {
-            m_host.Definir(alvo, Html("<form id=\"download-form\" action=\"/confirmar\" method=\"get\"><input type=\"hidden\" name=\"id\" value=\"1A15\"></form>"));
-            m_host.Definir("/confirmar", Html("<form id=\"download-form\" action=\"/confirmar\" method=\"get\"><input type=\"hidden\" name=\"id\" value=\"1A15\"></form>"));
+            m_host.Definir(alvo,
+                           Html("<form id=\"download-form\" action=\"/confirmar\" method=\"get\"><input type=\"hidden\" name=\"id\" "
+                                "value=\"1A15\"></form>"));
+            m_host.Definir("/confirmar",
+                           Html("<form id=\"download-form\" action=\"/confirmar\" method=\"get\"><input type=\"hidden\" name=\"id\" "
+                                "value=\"1A15\"></form>"));
         } else if (caso == u"500") {
             Rota r = Arquivo("falha interna");
             r.status = 500;
@@ -439,17 +450,21 @@ private slots:
         m_dialogs->respostas = {Resposta(resposta)};
         Baixar();
         const QString caminho = QDir::toNativeSeparators(Destino());
-        QCOMPARE(m_dialogs->Textos().first(), u"\u26A0 O arquivo já existe:\r\n"_s + caminho
-                 + u"\r\n\r\nDeseja substituir o arquivo existente?\r\n(Use esta opção se o arquivo estiver corrompido ou incompleto)"_s);
+        QCOMPARE(
+            m_dialogs->Textos().first(),
+            u"\u26A0 O arquivo já existe:\r\n"_s + caminho
+                + u"\r\n\r\nDeseja substituir o arquivo existente?\r\n(Use esta opção se o arquivo estiver corrompido ou incompleto)"_s);
         QCOMPARE(m_dialogs->caixas.first().tipo, DialogsGravados::Tipo::Confirmacao);
-        QCOMPARE(m_dialogs->Textos().last(), substitui ? u"Download concluído!!!\r\n"_s + caminho : u"Download cancelado para evitar sobrescrita."_s);
+        QCOMPARE(m_dialogs->Textos().last(),
+                 substitui ? u"Download concluído!!!\r\n"_s + caminho : u"Download cancelado para evitar sobrescrita."_s);
         QCOMPARE(Ler(Destino()), substitui ? QByteArray("novo") : Antigo);
         QCOMPARE(m_host.Pedidos().size(), substitui ? 1 : 0);
     }
 
     void nomesRecusadosNadaCriam()
     {
-        for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
+        for (const QString &chave :
+             {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
             Janela().catalogo.ListaArquivos = {chave + u";1X"_s};
             m_dialogs->caixas.clear();
             Baixar(chave);
@@ -466,8 +481,8 @@ private slots:
         Baixar();
         QCOMPARE(m_dialogs->caixas.size(), 1); // no overwrite question: a folder is no file
         QCOMPARE(m_dialogs->caixas[0].tipo, DialogsGravados::Tipo::Erro);
-        QCOMPARE(m_dialogs->caixas[0].texto, u"Não foi possível criar o arquivo "_s + QDir::toNativeSeparators(Destino())
-                                                 + u": existe uma pasta com esse nome."_s);
+        QCOMPARE(m_dialogs->caixas[0].texto,
+                 u"Não foi possível criar o arquivo "_s + QDir::toNativeSeparators(Destino()) + u": existe uma pasta com esse nome."_s);
         QVERIFY(QFileInfo(Destino() + u"/dentro"_s).isDir());
         QVERIFY(m_host.Pedidos().isEmpty());
         QCOMPARE(Janela().pb1->value(), 0);

@@ -293,32 +293,48 @@ private slots:
         QTest::newRow("no length, close_notify") << Pecas{Cabeca({}) + corpo} << Fim::CloseNotify << 0 << QString() << corpo;
         QTest::newRow("no length, bare FIN") << Pecas{Cabeca({}) + corpo} << Fim::SoFin << 0 << antes << QByteArray();
         QTest::newRow("no length, reset") << Pecas{Cabeca({}), corpo} << Fim::Reset << 200 << antes << QByteArray();
-        QTest::newRow("length, short body") << Pecas{Cabeca("Content-Length: 300001\r\n") + corpo} << Fim::CloseNotify << 0 << antes << QByteArray();
-        QTest::newRow("length, bare FIN after it") << Pecas{Cabeca("Content-Length: 300000\r\n") + corpo} << Fim::SoFin << 0 << QString() << corpo;
-        QTest::newRow("lengths 5 and 10") << Pecas{Cabeca("Content-Length: 5\r\nContent-Length: 10\r\n") + "0123456789"} << Fim::CloseNotify << 0 << invalida << QByteArray();
-        QTest::newRow("length list 5, 10") << Pecas{Cabeca("Content-Length: 5, 10\r\n") + "0123456789"} << Fim::CloseNotify << 0 << invalida << QByteArray();
-        QTest::newRow("negative length") << Pecas{Cabeca("Content-Length: -1\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
-        QTest::newRow("non-numeric length") << Pecas{Cabeca("Content-Length: dez\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
-        QTest::newRow("HTTP/2 status line") << Pecas{"HTTP/2 200\r\nContent-Length: 3\r\n\r\nabc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
-        QTest::newRow("status +200") << Pecas{"HTTP/1.1 +200 OK\r\nContent-Length: 3\r\n\r\nabc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
-        QTest::newRow("header without colon") << Pecas{Cabeca("Content-Length: 3\r\nlixo\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("length, short body") << Pecas{Cabeca("Content-Length: 300001\r\n") + corpo} << Fim::CloseNotify << 0 << antes
+                                            << QByteArray();
+        QTest::newRow("length, bare FIN after it")
+            << Pecas{Cabeca("Content-Length: 300000\r\n") + corpo} << Fim::SoFin << 0 << QString() << corpo;
+        QTest::newRow("lengths 5 and 10") << Pecas{Cabeca("Content-Length: 5\r\nContent-Length: 10\r\n") + "0123456789"} << Fim::CloseNotify
+                                          << 0 << invalida << QByteArray();
+        QTest::newRow("length list 5, 10") << Pecas{Cabeca("Content-Length: 5, 10\r\n") + "0123456789"} << Fim::CloseNotify << 0 << invalida
+                                           << QByteArray();
+        QTest::newRow("negative length") << Pecas{Cabeca("Content-Length: -1\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida
+                                         << QByteArray();
+        QTest::newRow("non-numeric length") << Pecas{Cabeca("Content-Length: dez\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida
+                                            << QByteArray();
+        QTest::newRow("HTTP/2 status line") << Pecas{"HTTP/2 200\r\nContent-Length: 3\r\n\r\nabc"} << Fim::CloseNotify << 0 << invalida
+                                            << QByteArray();
+        QTest::newRow("status +200") << Pecas{"HTTP/1.1 +200 OK\r\nContent-Length: 3\r\n\r\nabc"} << Fim::CloseNotify << 0 << invalida
+                                     << QByteArray();
+        QTest::newRow("header without colon") << Pecas{Cabeca("Content-Length: 3\r\nlixo\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida
+                                              << QByteArray();
         const QByteArray pedacos = Cabeca("Transfer-Encoding: chunked\r\n");
-        QTest::newRow("chunked, trailers") << Pecas{pedacos + "5\r\nhello\r\n6;x=1\r\n world\r\n0\r\nX-Fim: sim\r\n\r\n"} << Fim::CloseNotify << 0 << QString() << QByteArray("hello world");
-        QTest::newRow("chunk size 0x5") << Pecas{pedacos + "0x5\r\nhello\r\n0\r\n\r\n"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("chunked, trailers") << Pecas{pedacos + "5\r\nhello\r\n6;x=1\r\n world\r\n0\r\nX-Fim: sim\r\n\r\n"}
+                                           << Fim::CloseNotify << 0 << QString() << QByteArray("hello world");
+        QTest::newRow("chunk size 0x5") << Pecas{pedacos + "0x5\r\nhello\r\n0\r\n\r\n"} << Fim::CloseNotify << 0 << invalida
+                                        << QByteArray();
         QTest::newRow("chunk size +5") << Pecas{pedacos + "+5\r\nhello\r\n0\r\n\r\n"} << Fim::CloseNotify << 0 << invalida << QByteArray();
-        QTest::newRow("garbage after chunk data") << Pecas{pedacos + "5\r\nhelloXY\r\n0\r\n\r\n"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("garbage after chunk data")
+            << Pecas{pedacos + "5\r\nhelloXY\r\n0\r\n\r\n"} << Fim::CloseNotify << 0 << invalida << QByteArray();
         QTest::newRow("chunks cut, bare FIN") << Pecas{pedacos + "5\r\nhello\r\n"} << Fim::SoFin << 0 << antes << QByteArray();
-        QTest::newRow("gzip, chunked transfer") << Pecas{Cabeca("Transfer-Encoding: gzip, chunked\r\n") + QByteArray::number(Compactado(corpo, "gzip").size(), 16) + "\r\n" + Compactado(corpo, "gzip") + "\r\n0\r\n\r\n"}
-                                                << Fim::CloseNotify << 0 << QString() << corpo;
-        QTest::newRow("interim answers burst") << Pecas{QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(40000) + Cabeca("Content-Length: 2\r\n") + "ok"}
+        QTest::newRow("gzip, chunked transfer")
+            << Pecas{Cabeca("Transfer-Encoding: gzip, chunked\r\n") + QByteArray::number(Compactado(corpo, "gzip").size(), 16) + "\r\n"
+                     + Compactado(corpo, "gzip") + "\r\n0\r\n\r\n"}
+            << Fim::CloseNotify << 0 << QString() << corpo;
+        QTest::newRow("interim answers burst") << Pecas{QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(40000)
+                                                        + Cabeca("Content-Length: 2\r\n") + "ok"}
                                                << Fim::CloseNotify << 0 << invalida << QByteArray();
         QTest::newRow("endless trailers") << Pecas{pedacos + "2\r\nok\r\n0\r\n" + QByteArray("X-Mais: 1234567890\r\n").repeated(20000)}
                                           << Fim::CloseNotify << 0 << invalida << QByteArray();
         QByteArray cookies;
         for (int i = 0; i < 12000; ++i)
             cookies += "Set-Cookie: c" + QByteArray::number(i) + "=v; Path=/\r\n";
-        QTest::newRow("12000 cookies on a redirect") << Pecas{"HTTP/1.1 302 Found\r\nLocation: /bruto\r\n" + cookies + "Content-Length: 0\r\n\r\n"}
-                                                     << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("12000 cookies on a redirect")
+            << Pecas{"HTTP/1.1 302 Found\r\nLocation: /bruto\r\n" + cookies + "Content-Length: 0\r\n\r\n"} << Fim::CloseNotify << 0
+            << invalida << QByteArray();
         // Trickles that the silence alone never ends: the limit is 3 s here.
         Pecas interinos(8, "HTTP/1.1 100 Continue\r\n\r\n");
         QTest::newRow("an interim answer every 2 s") << interinos << Fim::CloseNotify << 2000 << tempo << QByteArray();
@@ -350,10 +366,11 @@ private slots:
         qint64 maiorExcesso = 0;
         PicoDesdeAUltimaVez();
         const QString obtido = ErroDe([&] {
-            const ResultadoDoDownload r = BaixarArquivo(cliente, QUrl(m_host.Url(u"/bruto"_s)), destino, [&](qint64 esperado, qint64 lidos) {
-                if (esperado > 0)
-                    maiorExcesso = std::max(maiorExcesso, lidos - esperado);
-            });
+            const ResultadoDoDownload r =
+                BaixarArquivo(cliente, QUrl(m_host.Url(u"/bruto"_s)), destino, [&](qint64 esperado, qint64 lidos) {
+                    if (esperado > 0)
+                        maiorExcesso = std::max(maiorExcesso, lidos - esperado);
+                });
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         });
         QCOMPARE(obtido, erro);
@@ -375,21 +392,24 @@ private slots:
         const QByteArray texto = QByteArray("Bios-linha;1id\r\n").repeated(20000);
         const QByteArray gzip = Compactado(texto, "gzip");
         QTest::newRow("gzip cut, length to match") << QByteArray("gzip") << gzip.left(gzip.size() / 2) << qint64(Limite)
-                                                  << u"A resposta compactada do servidor 127.0.0.1 está incompleta"_s << QByteArray();
+                                                   << u"A resposta compactada do servidor 127.0.0.1 está incompleta"_s << QByteArray();
         QTest::newRow("gzip, one byte short") << QByteArray("gzip") << gzip.chopped(1) << qint64(Limite)
-                                             << u"A resposta compactada do servidor 127.0.0.1 está incompleta"_s << QByteArray();
+                                              << u"A resposta compactada do servidor 127.0.0.1 está incompleta"_s << QByteArray();
         QTest::newRow("gzip stacked twice") << QByteArray("gzip, gzip") << Compactado(gzip, "gzip") << qint64(Limite) << QString() << texto;
-        QTest::newRow("deflate, raw") << QByteArray("deflate") << Compactado(texto, "deflate-bruto") << qint64(Limite) << QString() << texto;
+        QTest::newRow("deflate, raw") << QByteArray("deflate") << Compactado(texto, "deflate-bruto") << qint64(Limite) << QString()
+                                      << texto;
         QTest::newRow("unknown coding") << QByteArray("br") << texto << qint64(Limite)
-                                       << u"O servidor 127.0.0.1 enviou a resposta numa codificação desconhecida (br)"_s << QByteArray();
+                                        << u"O servidor 127.0.0.1 enviou a resposta numa codificação desconhecida (br)"_s << QByteArray();
         QTest::newRow("corrupt gzip") << QByteArray("gzip") << gzip.left(20) + QByteArray(100, 'x') << qint64(Limite)
-                                     << u"A resposta compactada do servidor 127.0.0.1 está corrompida"_s << QByteArray();
-        QTest::newRow("plain, over the version's ceiling") << QByteArray() << QByteArray(LimiteDaVersao + 1, '{') << qint64(LimiteDaVersao)
-                                                           << u"A resposta do servidor 127.0.0.1 passou do limite de 64 KiB; nada foi aproveitado"_s << QByteArray();
+                                      << u"A resposta compactada do servidor 127.0.0.1 está corrompida"_s << QByteArray();
+        QTest::newRow("plain, over the version's ceiling")
+            << QByteArray() << QByteArray(LimiteDaVersao + 1, '{') << qint64(LimiteDaVersao)
+            << u"A resposta do servidor 127.0.0.1 passou do limite de 64 KiB; nada foi aproveitado"_s << QByteArray();
         QTest::newRow("plain, at the ceiling") << QByteArray() << QByteArray(LimiteDaVersao, '{') << qint64(LimiteDaVersao) << QString()
                                                << QByteArray(LimiteDaVersao, '{');
-        QTest::newRow("gzip bomb, 4 GiB unpacked") << QByteArray("gzip") << BombaGzip(qint64(4) * 1024 * 1024 * 1024) << qint64(LimiteDaListaDeArquivos)
-                                                  << u"A resposta do servidor 127.0.0.1 passou do limite de 256 MiB; nada foi aproveitado"_s << QByteArray();
+        QTest::newRow("gzip bomb, 4 GiB unpacked")
+            << QByteArray("gzip") << BombaGzip(qint64(4) * 1024 * 1024 * 1024) << qint64(LimiteDaListaDeArquivos)
+            << u"A resposta do servidor 127.0.0.1 passou do limite de 256 MiB; nada foi aproveitado"_s << QByteArray();
     }
     void respostasHostisEmMemoria()
     {

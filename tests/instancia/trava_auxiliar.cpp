@@ -8,8 +8,7 @@ int main()
     std::puts(adquirida ? "adquirida" : "recusada");
     std::fflush(stdout);
     if (adquirida) {
-        while (std::getchar() != EOF) {
-        }
+        while (std::getchar() != EOF) {}
     }
     return 0;
 }

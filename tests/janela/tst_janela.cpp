@@ -69,7 +69,12 @@ private slots:
         QVERIFY(janela.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!janela.windowIcon().isNull());
 
-        struct Esperado { const char *nome; QString texto; bool habilitado; };
+        struct Esperado
+        {
+            const char *nome;
+            QString texto;
+            bool habilitado;
+        };
         const QList<Esperado> controles = {
             {"edt1", {}, true},
             {"btn1", u"Pesquisar"_s, false},
@@ -95,10 +100,14 @@ private slots:
         QVERIFY(!janela.btn1->isDefault() && !janela.btn1->autoDefault());
 
         const QList<Esperado> menus = {
-            {"Arquivos1", u"Arquivos"_s, true}, {"AtualizarBD1", u"Atualizar BD"_s, true},
-            {"ArquivosEncontrado1", u"Arquivos Encontrado"_s, false}, {"Temas1", u"Temas"_s, true},
-            {"Ajuda1", u"Ajuda"_s, true}, {"VersoAtual2", u"Versão Atual"_s, true},
-            {"AtualizarVerso1", u"Atualizar Versão "_s, false}, {"About1", u"Autor"_s, true},
+            {"Arquivos1", u"Arquivos"_s, true},
+            {"AtualizarBD1", u"Atualizar BD"_s, true},
+            {"ArquivosEncontrado1", u"Arquivos Encontrado"_s, false},
+            {"Temas1", u"Temas"_s, true},
+            {"Ajuda1", u"Ajuda"_s, true},
+            {"VersoAtual2", u"Versão Atual"_s, true},
+            {"AtualizarVerso1", u"Atualizar Versão "_s, false},
+            {"About1", u"Autor"_s, true},
         };
         for (const Esperado &e : menus) {
             auto *acao = janela.findChild<QAction *>(QLatin1String(e.nome));
@@ -131,9 +140,10 @@ private slots:
         m_relogio.Tique();
         QCOMPARE(dialogs.caixas.size(), 1);
         QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Confirmacao);
-        QCOMPARE(dialogs.Textos().first(), u"Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"_s);
+        QCOMPARE(dialogs.Textos().first(),
+                 u"Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"_s);
         QCOMPARE(m_relogio.dormidos, QList<int>{1000}); // the pause before the question
-        QVERIFY(m_relogio.Ligados().isEmpty());          // the first tick stopped the timer
+        QVERIFY(m_relogio.Ligados().isEmpty());         // the first tick stopped the timer
         // A tick that was already queued when the timer stopped asks nothing.
         janela.tmr1Timer();
         QCOMPARE(dialogs.caixas.size(), 1);
@@ -163,11 +173,13 @@ private slots:
         QList<int> progresso;
         connect(janela.pb1, &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
         janela.AtualizarBD1->trigger();
-        QCOMPARE(dialogs.Textos(), QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 1 Arquivos.\r\nEsquemas: 2 Arquivos.\r\n"
-                                               u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
-        QCOMPARE(janela.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s, u"BoardViews-LA-E892P.brd;1ccc"_s,
-                                             u"Esquemas-NOTE_A15_REV2.0.pdf;1ddd"_s, u"Esquemas-LEIAME.TXT;1eee"_s,
-                                             u"Compactados-Pacote ação.zip;1fff"_s, u"Compactados-"_s, u"Compactados-sem separador"_s}));
+        QCOMPARE(dialogs.Textos(),
+                 QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 1 Arquivos.\r\nEsquemas: 2 Arquivos.\r\n"
+                             u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
+        QCOMPARE(janela.catalogo.ListaArquivos,
+                 (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s, u"BoardViews-LA-E892P.brd;1ccc"_s,
+                              u"Esquemas-NOTE_A15_REV2.0.pdf;1ddd"_s, u"Esquemas-LEIAME.TXT;1eee"_s, u"Compactados-Pacote ação.zip;1fff"_s,
+                              u"Compactados-"_s, u"Compactados-sem separador"_s}));
         QCOMPARE(progresso, (QList<int>{25, 50, 75, 100, 0}));
         QVERIFY(!janela.AtualizarBD1->isEnabled());
         QVERIFY(janela.btn1->isEnabled());
@@ -175,8 +187,9 @@ private slots:
         QStringList alvos;
         for (const Pedido &p : m_host.Pedidos())
             alvos.append(QString::fromLatin1(p.alvo));
-        QCOMPARE(alvos.filter(u"/uc?"_s), (QStringList{QString::fromLatin1(AlvoDaLista(0)), QString::fromLatin1(AlvoDaLista(1)),
-                                                       QString::fromLatin1(AlvoDaLista(2)), QString::fromLatin1(AlvoDaLista(3))}));
+        QCOMPARE(alvos.filter(u"/uc?"_s),
+                 (QStringList{QString::fromLatin1(AlvoDaLista(0)), QString::fromLatin1(AlvoDaLista(1)), QString::fromLatin1(AlvoDaLista(2)),
+                              QString::fromLatin1(AlvoDaLista(3))}));
         // The summary item shows the same report again.
         janela.ArquivosEncontrado1->trigger();
         QCOMPARE(dialogs.Textos().last(), dialogs.Textos().first());
@@ -194,7 +207,8 @@ private slots:
         janela.AtualizarBD1->trigger();
         QCOMPARE(dialogs.Textos().size(), 2);
         QCOMPARE(dialogs.Textos()[0], u"Erro ao baixar ID 1GeVHzPt7b5E5moMow7JM7dD3rTYuTnvT: 404"_s);
-        QCOMPARE(dialogs.Textos()[1], u"Bios: 2 Arquivos.\r\nEsquemas: 2 Arquivos.\r\nCompactados: 3 Arquivos.\r\n\r\nTotal de 7 Arquivos"_s);
+        QCOMPARE(dialogs.Textos()[1],
+                 u"Bios: 2 Arquivos.\r\nEsquemas: 2 Arquivos.\r\nCompactados: 3 Arquivos.\r\n\r\nTotal de 7 Arquivos"_s);
         QCOMPARE(progresso, (QList<int>{25, 75, 100, 0}));
         QCOMPARE(progressoNasCaixas, (QList<int>{25, 0}));
         QVERIFY(janela.btn1->isEnabled());
@@ -308,8 +322,9 @@ private slots:
         DialogsGravados dialogs;
         TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.About1->trigger();
-        QCOMPARE(dialogs.Textos(), QStringList{u"\U0001F6E0\uFE0F Software desenvolvido por Morvessa Assistência\r\n"
-                                               u"\U0001F468\u200D\U0001F4BB Programador: Ravelmo"_s});
+        QCOMPARE(dialogs.Textos(),
+                 QStringList{u"\U0001F6E0\uFE0F Software desenvolvido por Morvessa Assistência\r\n"
+                             u"\U0001F468\u200D\U0001F4BB Programador: Ravelmo"_s});
     }
 };
 

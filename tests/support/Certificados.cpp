@@ -70,8 +70,8 @@ Par Emitir(const char *nome, bool autoridade, X509 *emissor, EVP_PKEY *chaveDoEm
 
     Par par;
     par.certificado = QSslCertificate(ParaPem([&](BIO *b) { PEM_write_bio_X509(b, certificado); }), QSsl::Pem);
-    par.chave = QSslKey(ParaPem([&](BIO *b) { PEM_write_bio_PrivateKey(b, chave, nullptr, nullptr, 0, nullptr, nullptr); }),
-                        QSsl::Ec, QSsl::Pem);
+    par.chave =
+        QSslKey(ParaPem([&](BIO *b) { PEM_write_bio_PrivateKey(b, chave, nullptr, nullptr, 0, nullptr, nullptr); }), QSsl::Ec, QSsl::Pem);
     if (saida) {
         *saida = certificado;
         *chaveSaida = chave;

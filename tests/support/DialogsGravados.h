@@ -25,9 +25,9 @@ public:
     void MostrarErroComFechar(const QString &texto) override;
 
     QList<Caixa> caixas;
-    QList<Resposta> respostas;                          // the next answers, in order
-    Resposta respostaPadrao = Resposta::Nao;            // once the script is used up
-    std::function<void(const Caixa &)> aoMostrar;       // runs while the "modal" box is open
+    QList<Resposta> respostas;                    // the next answers, in order
+    Resposta respostaPadrao = Resposta::Nao;      // once the script is used up
+    std::function<void(const Caixa &)> aoMostrar; // runs while the "modal" box is open
 
     QStringList Textos() const;
     QStringList Textos(Tipo tipo) const;

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QSslSocket>
 #include <QTcpServer>
-#include <QThread>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <zlib.h>
@@ -65,9 +65,15 @@ public:
         (void)m_host;
         connect(m_socket, &QSslSocket::readyRead, this, &Conexao::Ler);
         connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &Conexao::Continuar);
-        connect(m_socket, &QSslSocket::disconnected, this, [this] { m_socket->deleteLater(); deleteLater(); });
+        connect(m_socket, &QSslSocket::disconnected, this, [this] {
+            m_socket->deleteLater();
+            deleteLater();
+        });
         connect(m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState) { m_socket->deleteLater(); deleteLater(); }
+            if (m_socket->state() != QAbstractSocket::ConnectedState) {
+                m_socket->deleteLater();
+                deleteLater();
+            }
         });
     }
 
@@ -146,9 +152,7 @@ private:
             return;
         m_fechando = true;
         switch (m_rota.fechamento) {
-        case Rota::Fechamento::CloseNotify:
-            m_socket->disconnectFromHost();
-            return;
+        case Rota::Fechamento::CloseNotify: m_socket->disconnectFromHost(); return;
         case Rota::Fechamento::Reset: {
             // Closing with a zero linger time sends a reset instead of a FIN.
             linger semEspera{};
@@ -308,7 +312,8 @@ HostHttps::HostHttps(Certificado certificado) : m_thread(std::make_unique<QThrea
 
 HostHttps::~HostHttps()
 {
-    QMetaObject::invokeMethod(m_servidor, [this] { delete m_servidor; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_servidor, [this] { delete m_servidor; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }
@@ -369,16 +374,14 @@ Rota HostHttps::RotaPara(const Pedido &pedido)
         rota = *it;
     else if (auto caminho = m_rotas.constFind(pedido.alvo.split('?').first()); caminho != m_rotas.cend())
         rota = *caminho;
-    else
-        {
+    else {
         Rota naoEncontrado;
         naoEncontrado.status = 404;
         naoEncontrado.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
         naoEncontrado.corpo = "<html><title>Not Found</title></html>";
         return naoEncontrado;
     }
-    if (!rota.exigirCookie.isEmpty() && !pedido.Cabecalho("cookie").contains(rota.exigirCookie))
-        {
+    if (!rota.exigirCookie.isEmpty() && !pedido.Cabecalho("cookie").contains(rota.exigirCookie)) {
         Rota semCookie;
         semCookie.status = 403;
         semCookie.corpo = "cookie ausente";
@@ -474,10 +477,13 @@ protected:
             delete socket;
             return;
         }
-        new Tunel(socket, [this](const QByteArray &linha) {
-            QMutexLocker trava(&m_proxy.m_mutex);
-            m_proxy.m_pedidos.append(linha);
-        }, m_modo);
+        new Tunel(
+            socket,
+            [this](const QByteArray &linha) {
+                QMutexLocker trava(&m_proxy.m_mutex);
+                m_proxy.m_pedidos.append(linha);
+            },
+            m_modo);
     }
 
 private:
@@ -497,7 +503,8 @@ ProxyConnect::ProxyConnect(Modo modo) : m_thread(std::make_unique<QThread>())
 
 ProxyConnect::~ProxyConnect()
 {
-    QMetaObject::invokeMethod(m_servidor, [this] { delete m_servidor; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_servidor, [this] { delete m_servidor; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }

@@ -2,7 +2,9 @@
 // trust that store. The certificate is removed again by deleting its registry
 // key (named by its SHA-1 hash), which Wine's store API does not do lastingly.
 //   certificado_raiz ARQUIVO.pem
+// windows.h must come first.
 #include <windows.h>
+
 #include <wincrypt.h>
 
 #include <cstdio>
@@ -20,7 +22,8 @@ int main(int argc, char **argv)
     std::ifstream arquivo(argv[1], std::ios::binary);
     const std::string pem((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
     DWORD tamanho = 0;
-    if (pem.empty() || !CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &tamanho, nullptr, nullptr)) {
+    if (pem.empty()
+        || !CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &tamanho, nullptr, nullptr)) {
         std::fprintf(stderr, "certificado ilegível: %s\n", argv[1]);
         return 1;
     }

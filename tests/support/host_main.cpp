@@ -40,27 +40,31 @@ struct Amostra
 void DefinirAmostra(HostHttps &host)
 {
     const QList<Amostra> amostras = {
-        {"Bios", "1lmLXLCTbudNEw8GDv-jFpDDqdfG_izgr",
+        {"Bios",
+         "1lmLXLCTbudNEw8GDv-jFpDDqdfG_izgr",
          {"Acer Aspire A315-53 - BIOS W25Q64.bin", "ACER_NITRO_AN515-54_W25Q128.bin", "Asus X441UA Rev2.0 W25Q64.bin",
           "ASUS_X515EA_REV2.0_BIOS.bin", "Dell Inspiron 3583 LA-G713P.bin", "Dell_Latitude_5490_BIOS_25Q256.rom",
           "HP 240 G7 6050A2979101.bin", "HP_246_G6_DA0P1DMB6D0_BIOS.bin", "Lenovo Ideapad 320-15IKB NM-B241.bin",
           "LENOVO_S145-15IWL_NM-C121_W25Q64.bin", "Positivo Motion Q232A - BIOS.bin", "Samsung NP300E5M BA41-02530A.bin",
           "Gigabyte H310M S2H rev1.1.bin", "MSI B450M PRO-VDH MAX MS-7A38.bin", "Notebook Vaio VJF155 - gravação limpa.bin",
           "Multilaser PC101 - ME region.bin", "LEIAME.TXT", "Asus_X540UB_BIOS_ME_limpa.bin"}},
-        {"BoardViews", "1GeVHzPt7b5E5moMow7JM7dD3rTYuTnvT",
+        {"BoardViews",
+         "1GeVHzPt7b5E5moMow7JM7dD3rTYuTnvT",
          {"Acer Aspire 5 A515-51 LA-E892P.brd", "ASUS X541UA REV2.0.bdv", "Dell_Inspiron_15_3567_LA-D802P.cad",
           "HP 250 G6 DA0P1DMB6D0 boardview.tvw", "Lenovo_G40-70_NM-A272.bdv", "Lenovo IdeaPad 330-15IKB NM-B451.brd",
           "MacBook Air A1466 820-3437.brd", "Samsung NP270E5E BA41-02205A.asc", "Positivo_Master_N2210_71R-NH4CU6-T810.fz",
           "Apple 820-00165 MacBook Pro A1708.bvr", "Asus_X555LA_REV3.3.fz", "Placa mãe Gigabyte H61M-S1 rev2.1.brd"}},
-        {"Esquemas", "1sevFzcUcr7mwNoN4EKL83e4VfN85kj9v",
+        {"Esquemas",
+         "1sevFzcUcr7mwNoN4EKL83e4VfN85kj9v",
          {"NOTE_A15_REV2.0.pdf", "Acer Aspire E5-571 Quanta ZRT.pdf", "ASUS_X441UA_REV2.0_Schematic.pdf",
           "Dell Inspiron 14-3442 Compal LA-B012P.pdf", "HP_Pavilion_14_Quanta_U33.pdf", "Lenovo ThinkPad T440 Wistron.pdf",
           "Samsung NP300E4C Scala2-14CRV.pdf", "Esquema elétrico fonte ATX 24 pinos.pdf", "Fonte_ATX_SG6105_esquema.pdf",
           "TV LG 32LB550B - placa principal.pdf", "Positivo Stilo XC3550 - esquemático.pdf", "Instruções de uso.txt"}},
-        {"Compactados", "1p7jCToryWeiB3GRF93c2aTRMHLr0mEm9",
+        {"Compactados",
+         "1p7jCToryWeiB3GRF93c2aTRMHLr0mEm9",
          {"Pacote BIOS Acer 2019-2021.zip", "ASUS_X_SERIES_BIOS_PACK.rar", "Dell_Latitude_Schematics_Pack.7z",
-          "HP Boardviews 2022 - parte 1.zip", "LEIAME.TXT.zip", "Lenovo IdeaPad BIOS - coleção.rar",
-          "Samsung_NP_series_esquemas.zip", "Ferramentas - CH341A programador.zip"}},
+          "HP Boardviews 2022 - parte 1.zip", "LEIAME.TXT.zip", "Lenovo IdeaPad BIOS - coleção.rar", "Samsung_NP_series_esquemas.zip",
+          "Ferramentas - CH341A programador.zip"}},
     };
     for (const Amostra &amostra : amostras) {
         QByteArray lista;
@@ -74,12 +78,15 @@ void DefinirAmostra(HostHttps &host)
             // A large file behind the file host's virus-scan confirmation, and one over its quota.
             const QByteArray grande = Identificador(QStringLiteral("grande"));
             lista += "Coleção completa de esquemas 2024 (grande).zip;" + grande + "\r\n";
-            const Rota pagina = RotaCom("text/html; charset=utf-8", "<!DOCTYPE html><html><head><title>Google Drive - Virus scan warning</title></head><body>"
-                           "<form id=\"download-form\" action=\"/download\" method=\"get\">"
-                           "<input type=\"submit\" id=\"uc-download-link\" value=\"Download anyway\"/>"
-                           "<input type=\"hidden\" name=\"id\" value=\"" + grande + "\">"
-                           "<input type=\"hidden\" name=\"export\" value=\"download\">"
-                           "<input type=\"hidden\" name=\"confirm\" value=\"t\"></form></body></html>");
+            const Rota pagina = RotaCom("text/html; charset=utf-8",
+                                        "<!DOCTYPE html><html><head><title>Google Drive - Virus scan warning</title></head><body>"
+                                        "<form id=\"download-form\" action=\"/download\" method=\"get\">"
+                                        "<input type=\"submit\" id=\"uc-download-link\" value=\"Download anyway\"/>"
+                                        "<input type=\"hidden\" name=\"id\" value=\""
+                                            + grande
+                                            + "\">"
+                                              "<input type=\"hidden\" name=\"export\" value=\"download\">"
+                                              "<input type=\"hidden\" name=\"confirm\" value=\"t\"></form></body></html>");
             host.Definir("/uc?export=download&id=" + grande, pagina);
             Rota arquivo = Arquivo("colecao.zip", {});
             arquivo.tamanhoGerado = 120 * 1024 * 1024;
@@ -87,10 +94,11 @@ void DefinirAmostra(HostHttps &host)
 
             const QByteArray popular = Identificador(QStringLiteral("popular"));
             lista += "Pacote muito popular (limite de downloads).zip;" + popular + "\r\n";
-            const Rota cota = RotaCom("text/html; charset=utf-8", "<html><head><title>Google Drive - Quota exceeded</title></head><body>"
-                         "<p class=\"uc-error-caption\">Sorry, you can't view or download this file at this time.</p>"
-                         "<p class=\"uc-error-subcaption\">Too many users have viewed or downloaded this file recently. "
-                         "Please try accessing the file again later.</p></body></html>");
+            const Rota cota = RotaCom("text/html; charset=utf-8",
+                                      "<html><head><title>Google Drive - Quota exceeded</title></head><body>"
+                                      "<p class=\"uc-error-caption\">Sorry, you can't view or download this file at this time.</p>"
+                                      "<p class=\"uc-error-subcaption\">Too many users have viewed or downloaded this file recently. "
+                                      "Please try accessing the file again later.</p></body></html>");
             host.Definir("/uc?export=download&id=" + popular, cota);
         }
         host.Definir(QByteArray("/uc?export=download&id=") + amostra.id, RotaCom("text/plain; charset=utf-8", lista));

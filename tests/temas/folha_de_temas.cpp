@@ -24,8 +24,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList Entradas = {
-    u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus X515EA rev2.0.bin;2"_s, u"BoardViews-Asus X441UA LA-E892P.brd;3"_s,
-    u"Esquemas-Asus X441UA NOTE_A15.pdf;4"_s, u"Compactados-Asus X441UA pacote.zip;5"_s, u"Bios-Dell 3583.bin;6"_s,
+    u"Bios-Asus X441UA.bin;1"_s,
+    u"Bios-Asus X515EA rev2.0.bin;2"_s,
+    u"BoardViews-Asus X441UA LA-E892P.brd;3"_s,
+    u"Esquemas-Asus X441UA NOTE_A15.pdf;4"_s,
+    u"Compactados-Asus X441UA pacote.zip;5"_s,
+    u"Bios-Dell 3583.bin;6"_s,
 };
 
 QImage Quadro(const QString &tema, HostHttps &host)
@@ -104,9 +108,8 @@ int main(int argc, char *argv[])
         quadros.append(Quadro(tema, host));
 
     const int colunas = 2;
-    const int largura = std::max_element(quadros.cbegin(), quadros.cend(), [](const QImage &a, const QImage &b) {
-                            return a.width() < b.width();
-                        })->width();
+    const int largura =
+        std::max_element(quadros.cbegin(), quadros.cend(), [](const QImage &a, const QImage &b) { return a.width() < b.width(); })->width();
     const int altura = std::max_element(quadros.cbegin(), quadros.cend(), [](const QImage &a, const QImage &b) {
                            return a.height() < b.height();
                        })->height();

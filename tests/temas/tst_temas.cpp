@@ -14,8 +14,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
-#include <QMetaEnum>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStyle>
@@ -28,9 +28,22 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList NomesNaOrdem = {
-    u"Windows"_s, u"Amakrits"_s, u"Aqua Light Slate"_s, u"Auric"_s, u"Tablet Dark"_s, u"Cobalt XEMedia"_s,
-    u"Onyx Blue"_s, u"Aqua Graphite"_s, u"Carbon"_s, u"Charcoal Dark Slate"_s, u"Glow"_s, u"Windows10 Dark"_s,
-    u"Luna"_s, u"Glossy"_s, u"Windows10 SlateGray"_s, u"Silver"_s,
+    u"Windows"_s,
+    u"Amakrits"_s,
+    u"Aqua Light Slate"_s,
+    u"Auric"_s,
+    u"Tablet Dark"_s,
+    u"Cobalt XEMedia"_s,
+    u"Onyx Blue"_s,
+    u"Aqua Graphite"_s,
+    u"Carbon"_s,
+    u"Charcoal Dark Slate"_s,
+    u"Glow"_s,
+    u"Windows10 Dark"_s,
+    u"Luna"_s,
+    u"Glossy"_s,
+    u"Windows10 SlateGray"_s,
+    u"Silver"_s,
 };
 
 QByteArray Ler(const QString &caminho)
@@ -91,10 +104,7 @@ class TesteTemas : public QObject
     QString Ini(const QTemporaryDir &pasta) const { return pasta.filePath(u"Tavolune.ini"_s); }
 
     // Every box of the style restore, in order.
-    static QStringList ErrosDeEstilo(const DialogsGravados &dialogs)
-    {
-        return dialogs.Textos(DialogsGravados::Tipo::ErroComFechar);
-    }
+    static QStringList ErrosDeEstilo(const DialogsGravados &dialogs) { return dialogs.Textos(DialogsGravados::Tipo::ErroComFechar); }
 
 private slots:
     void initTestCase()
@@ -116,12 +126,9 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QString();
         QTest::newRow("plain") << QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n") << u"Carbon"_s;
         QTest::newRow("section and key in other case") << QByteArray("[CONFIGURACOES]\nestilo=Luna\n") << u"Luna"_s;
-        QTest::newRow("blanks around") << QByteArray("  [ Configuracoes ]  \n  Estilo  =  Aqua Light Slate  \n")
-                                       << u"Aqua Light Slate"_s;
-        QTest::newRow("byte order mark, no final line break") << QByteArray("\xEF\xBB\xBF[Configuracoes]\rEstilo=Glow")
-                                                              << u"Glow"_s;
-        QTest::newRow("the key in another section") << QByteArray("[Outra]\nEstilo=Carbon\n[Configuracoes]\nX=1\n")
-                                                    << QString();
+        QTest::newRow("blanks around") << QByteArray("  [ Configuracoes ]  \n  Estilo  =  Aqua Light Slate  \n") << u"Aqua Light Slate"_s;
+        QTest::newRow("byte order mark, no final line break") << QByteArray("\xEF\xBB\xBF[Configuracoes]\rEstilo=Glow") << u"Glow"_s;
+        QTest::newRow("the key in another section") << QByteArray("[Outra]\nEstilo=Carbon\n[Configuracoes]\nX=1\n") << QString();
         QTest::newRow("missing section") << QByteArray("[Outra]\nEstilo=Carbon\n") << QString();
         QTest::newRow("first of two") << QByteArray("[Configuracoes]\nEstilo=Luna\nEstilo=Glow\n") << u"Luna"_s;
         QTest::newRow("section seen again later")
@@ -145,8 +152,7 @@ private slots:
             << QByteArray("; nota\r\n[Outra]\r\nNome = Ação ç\r\n\r\n[configuracoes]\r\n  estilo = Luna  \r\nX=1\r\n")
             << QByteArray("; nota\r\n[Outra]\r\nNome = Ação ç\r\n\r\n[configuracoes]\r\nEstilo=Carbon\r\nX=1\r\n");
         QTest::newRow("key added after the section's last entry")
-            << QByteArray("[Configuracoes]\nX=1\n\n[Outra]\nY=2\n")
-            << QByteArray("[Configuracoes]\nX=1\nEstilo=Carbon\n\n[Outra]\nY=2\n");
+            << QByteArray("[Configuracoes]\nX=1\n\n[Outra]\nY=2\n") << QByteArray("[Configuracoes]\nX=1\nEstilo=Carbon\n\n[Outra]\nY=2\n");
         QTest::newRow("key added to a section without a final line break")
             << QByteArray("[Configuracoes]\r\nX=1") << QByteArray("[Configuracoes]\r\nX=1\r\nEstilo=Carbon\r\n");
         QTest::newRow("key added to an empty section")
@@ -156,8 +162,8 @@ private slots:
         QTest::newRow("bytes that are not UTF-8 stay")
             << QByteArray("[Outra]\r\nNome=Acentua\xe7\xe3o\r\n")
             << QByteArray("[Outra]\r\nNome=Acentua\xe7\xe3o\r\n[Configuracoes]\r\nEstilo=Carbon\r\n");
-        QTest::newRow("byte order mark kept")
-            << QByteArray("\xEF\xBB\xBF[Configuracoes]\nEstilo=Luna\n") << QByteArray("\xEF\xBB\xBF[Configuracoes]\nEstilo=Carbon\n");
+        QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF[Configuracoes]\nEstilo=Luna\n")
+                                              << QByteArray("\xEF\xBB\xBF[Configuracoes]\nEstilo=Carbon\n");
     }
     void gravarValor()
     {
@@ -340,18 +346,29 @@ private slots:
         QVERIFY(TrySetStyle(nome, nullptr));
         const QPalette p = QApplication::palette();
         using P = QPalette;
-        struct Par { const char *onde; P::ColorRole texto; P::ColorRole fundo; };
+        struct Par
+        {
+            const char *onde;
+            P::ColorRole texto;
+            P::ColorRole fundo;
+        };
         // Button text also lies on the gradient stops and the pressed face,
         // menu-bar text on the window; Fusion draws menus on the base.
         const Par normais[] = {
-            {"window text", P::WindowText, P::Window}, {"edit and list text", P::Text, P::Base},
-            {"button text", P::ButtonText, P::Button}, {"button text, light stop", P::ButtonText, P::Light},
-            {"button text, midlight stop", P::ButtonText, P::Midlight}, {"button text, pressed", P::ButtonText, P::Mid},
-            {"menu bar text", P::ButtonText, P::Window}, {"selected row and menu item", P::HighlightedText, P::Highlight},
+            {"window text", P::WindowText, P::Window},
+            {"edit and list text", P::Text, P::Base},
+            {"button text", P::ButtonText, P::Button},
+            {"button text, light stop", P::ButtonText, P::Light},
+            {"button text, midlight stop", P::ButtonText, P::Midlight},
+            {"button text, pressed", P::ButtonText, P::Mid},
+            {"menu bar text", P::ButtonText, P::Window},
+            {"selected row and menu item", P::HighlightedText, P::Highlight},
         };
         const Par desabilitados[] = {
-            {"disabled window text", P::WindowText, P::Window}, {"disabled edit and menu text", P::Text, P::Base},
-            {"disabled button text", P::ButtonText, P::Button}, {"disabled menu bar text", P::ButtonText, P::Window},
+            {"disabled window text", P::WindowText, P::Window},
+            {"disabled edit and menu text", P::Text, P::Base},
+            {"disabled button text", P::ButtonText, P::Button},
+            {"disabled menu bar text", P::ButtonText, P::Window},
         };
         QStringList falhas;
         const auto medir = [&](P::ColorGroup grupo, const Par &par, double minimo) {

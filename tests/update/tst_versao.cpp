@@ -59,7 +59,10 @@ QByteArray Executavel(std::uint32_t ms, std::uint32_t ls, qsizetype tamanhoDaPar
 #else
 QByteArray Executavel(std::uint32_t ms, std::uint32_t ls)
 {
-    return QByteArray("\x7f" "ELF", 4) + QByteArray(5000, '\x01') + BytesDoBlocoDeVersao(ms, ls) + QByteArray(300, '\x02');
+    return QByteArray("\x7f"
+                      "ELF",
+                      4)
+        + QByteArray(5000, '\x01') + BytesDoBlocoDeVersao(ms, ls) + QByteArray(300, '\x02');
 }
 #endif
 
@@ -191,12 +194,14 @@ private slots:
         QTest::newRow("empty body") << QByteArray() << 200 << QString() << false;
         QTest::newRow("truncated json") << QByteArray("{\"versao\":\"2.4") << 200 << QString() << false;
         QTest::newRow("array") << QByteArray("[\"2.4.0.0\"]") << 200 << Erro + u"a resposta do servidor não é um objeto JSON"_s << false;
-        QTest::newRow("lone string") << QByteArray("\"2.4.0.0\"") << 200 << Erro + u"a resposta do servidor não é um objeto JSON"_s << false;
+        QTest::newRow("lone string") << QByteArray("\"2.4.0.0\"") << 200 << Erro + u"a resposta do servidor não é um objeto JSON"_s
+                                     << false;
         QTest::newRow("empty object") << QByteArray("{}") << 200
                                       << Erro + u"a resposta do servidor não informa a versão (falta o campo \"versao\")"_s << false;
         QTest::newRow("500 with versao") << QByteArray("{\"versao\":\"2.4.0.0\"}") << 500 << Aviso(u"2.4.0.0"_s) << true;
         QTest::newRow("UTF-8 malformed") << QByteArray("{\"versao\":\"\xff\"}") << 200
-                                         << Erro + u"No mapping for the Unicode character exists in the target multi-byte code page"_s << false;
+                                         << Erro + u"No mapping for the Unicode character exists in the target multi-byte code page"_s
+                                         << false;
     }
     void verificarVersao()
     {

@@ -64,10 +64,18 @@ QPalette LerPaleta(const QJsonObject &tema)
     return paleta;
 }
 
+// Every role marked as set, so that restoring it takes none of them from the
+// style that is being replaced (the native style polishes some roles itself).
+QPalette Completa(QPalette paleta)
+{
+    paleta.setResolveMask(~QPalette::ResolveMask(0));
+    return paleta;
+}
+
 struct Estado
 {
     QString estiloDoSistema = EstiloDoSistema();
-    QPalette paletaDoSistema = QApplication::palette();
+    QPalette paletaDoSistema = Completa(QApplication::palette());
     std::vector<Tema> temas;
     QString ativo = NomeDoSistema;
 

@@ -266,9 +266,6 @@ private slots:
         QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
         // The platform's native style: on Windows that is not the one an offscreen start picks.
         QCOMPARE(QApplication::style()->name(), EstiloDoSistema());
-#ifdef _WIN32
-        QEXPECT_FAIL("", "under Windows the theme's Link and AlternateBase colours outlive the return to the system look", Continue);
-#endif
         QCOMPARE(QApplication::palette(), m_paletaInicial);
         QVERIFY(qApp->styleSheet().isEmpty());
     }

@@ -211,6 +211,25 @@ private:
     bool m_brutoEnviado = false;
 };
 
+// The test servers answer on a thread of their own, so that the blocking
+// client under test can talk to them from the test's thread.
+quint16 EscutarEmThread(QTcpServer *servidor, QThread &thread, const char *quem)
+{
+    if (!servidor->listen(QHostAddress::LocalHost, 0))
+        qFatal("%s não conseguiu escutar em 127.0.0.1", quem);
+    servidor->moveToThread(&thread);
+    thread.start();
+    return servidor->serverPort();
+}
+
+void EncerrarEmThread(QTcpServer *servidor, QThread &thread)
+{
+    QMetaObject::invokeMethod(
+        servidor, [servidor] { delete servidor; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
 } // namespace
 
 class ServidorDoHost final : public QTcpServer
@@ -303,19 +322,12 @@ HostHttps::HostHttps(Certificado certificado) : m_thread(std::make_unique<QThrea
 {
     Certificados::DoProcesso();
     m_servidor = new ServidorDoHost(*this, certificado);
-    if (!m_servidor->listen(QHostAddress::LocalHost, 0))
-        qFatal("o host de teste não conseguiu escutar em 127.0.0.1");
-    m_porta = m_servidor->serverPort();
-    m_servidor->moveToThread(m_thread.get());
-    m_thread->start();
+    m_porta = EscutarEmThread(m_servidor, *m_thread, "o host de teste");
 }
 
 HostHttps::~HostHttps()
 {
-    QMetaObject::invokeMethod(
-        m_servidor, [this] { delete m_servidor; }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
+    EncerrarEmThread(m_servidor, *m_thread);
 }
 
 QString HostHttps::Url(const QString &alvo) const
@@ -494,19 +506,12 @@ private:
 ProxyConnect::ProxyConnect(Modo modo) : m_thread(std::make_unique<QThread>())
 {
     m_servidor = new ServidorDoProxy(*this, modo);
-    if (!m_servidor->listen(QHostAddress::LocalHost, 0))
-        qFatal("o proxy de teste não conseguiu escutar em 127.0.0.1");
-    m_porta = m_servidor->serverPort();
-    m_servidor->moveToThread(m_thread.get());
-    m_thread->start();
+    m_porta = EscutarEmThread(m_servidor, *m_thread, "o proxy de teste");
 }
 
 ProxyConnect::~ProxyConnect()
 {
-    QMetaObject::invokeMethod(
-        m_servidor, [this] { delete m_servidor; }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
+    EncerrarEmThread(m_servidor, *m_thread);
 }
 
 QString ProxyConnect::Url() const

@@ -1,26 +1,22 @@
 #include "UForme.h"
 
 #include "ArquivoIni.h"
-#include "Arquivos.h"
 #include "AutoAtualizacao.h"
+#include "BaixarSelecao.h"
 #include "Caminhos.h"
 #include "ClienteHttp.h"
 #include "Dialogs.h"
-#include "Download.h"
-#include "Erro.h"
 #include "InstanciaUnica.h"
 #include "Pesquisa.h"
-#include "Processo.h"
 #include "Relogio.h"
 #include "Sistema.h"
 #include "TeclasDeAcesso.h"
 #include "Temas.h"
-#include "Transferencia.h"
+#include "VerificacaoDeVersao.h"
 #include "Versao.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QIcon>
 #include <QLayout>
 #include <QLineEdit>
@@ -58,8 +54,8 @@ void AplicarTeclasDeAcesso(const QList<QAction *> &acoes)
 
 } // namespace
 
-TForm1::TForm1(Dialogs &dialogs, Relogio &relogio, Configuracao configuracao, QWidget *parent)
-    : QMainWindow(parent), m_dialogs(dialogs), m_relogio(relogio), m_configuracao(std::move(configuracao))
+TForm1::TForm1(Dialogs &dialogs, Relogio &relogio, GerenciadorDeTemas &temas, Configuracao configuracao, QWidget *parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_relogio(relogio), m_temas(temas), m_configuracao(std::move(configuracao))
 {
     MontarJanela();
     Tratado(&TForm1::FormCreate);
@@ -148,6 +144,23 @@ void TForm1::Tratado(void (TForm1::*tratador)())
     ExecutarTratado(m_dialogs, [this, tratador] { (this->*tratador)(); });
 }
 
+bool TForm1::ComoTarefa(Tarefa tarefa, const std::function<void()> &trabalho)
+{
+    const QString recusa = RecusaDaTarefa(m_tarefa, tarefa);
+    if (!recusa.isEmpty()) {
+        m_dialogs.Informar(recusa);
+        return false;
+    }
+    QScopedValueRollback<Tarefa> emAndamento(m_tarefa, tarefa);
+    trabalho();
+    return true;
+}
+
+std::unique_ptr<ClienteHttp> TForm1::NovoCliente() const
+{
+    return std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
+}
+
 void TForm1::showEvent(QShowEvent *evento)
 {
     QMainWindow::showEvent(evento);
@@ -157,10 +170,10 @@ void TForm1::showEvent(QShowEvent *evento)
 
 void TForm1::FormCreate()
 {
-    JaExecutouTimer = false;
+    // Restored before and after the menu is built, as the program always did:
+    // a stored name that matches no look is reported twice.
     RestaurarEstilo();
-    if (Temas1->isEmpty())
-        MontarMenuDeEstilos();
+    MontarMenuDeEstilos();
     RestaurarEstilo();
     if (!GuardaDeInstanciaUnica())
         return;
@@ -176,12 +189,12 @@ void TForm1::RestaurarEstilo()
 {
     const QString estilo = LerIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo);
     if (!estilo.isEmpty())
-        TrySetStyle(estilo, &m_dialogs);
+        m_temas.TrySetStyle(estilo, &m_dialogs);
 }
 
 void TForm1::MontarMenuDeEstilos()
 {
-    const QStringList nomes = StyleNames();
+    const QStringList nomes = m_temas.StyleNames();
     QStringList legendas;
     for (const QString &nome : nomes)
         legendas.append(u'&' + nome);
@@ -191,7 +204,7 @@ void TForm1::MontarMenuDeEstilos()
         auto *item = new QAction(legendas[i], this);
         item->setToolTip(nomes[i]);
         item->setCheckable(true);
-        item->setChecked(nomes[i] == ActiveStyle());
+        item->setChecked(nomes[i] == m_temas.ActiveStyle());
         connect(item, &QAction::triggered, this, [this, item] { ExecutarTratado(m_dialogs, [this, item] { TemaClick(item); }); });
         Temas1->addAction(item);
     }
@@ -199,7 +212,7 @@ void TForm1::MontarMenuDeEstilos()
 
 void TForm1::TemaClick(QAction *item)
 {
-    TrySetStyle(item->toolTip(), &m_dialogs);
+    m_temas.TrySetStyle(item->toolTip(), &m_dialogs);
     for (QAction *outro : Temas1->actions())
         outro->setChecked(false);
     item->setChecked(true);
@@ -215,7 +228,7 @@ void TForm1::closeEvent(QCloseEvent *evento)
 
 void TForm1::FormClose()
 {
-    GravarIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo, ActiveStyle());
+    GravarIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo, m_temas.ActiveStyle());
 }
 
 bool TForm1::GuardaDeInstanciaUnica()
@@ -242,12 +255,14 @@ void TForm1::tmr1Timer()
     // The prompt waits while a catalogue update, a download or a self-update
     // runs: its yes must not start an update in the middle of one. The timer
     // keeps ticking and asks once they are over.
-    if (m_atualizandoCatalogo || m_baixando || m_atualizandoPrograma)
+    if (m_tarefa != Tarefa::Nenhuma)
         return;
     tmr1->Desligar();
     if (JaExecutouTimer)
         return;
     JaExecutouTimer = true;
+    // The pause the program always made before asking, window frozen: the
+    // prompt comes about one and a half seconds after the window.
     m_relogio.Dormir(1000);
     const Resposta resposta =
         m_dialogs.Confirmar(QStringLiteral("Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"));
@@ -263,15 +278,16 @@ void TForm1::About1Click()
 
 void TForm1::AtualizarBD1Click()
 {
-    AtualizarBD1->setEnabled(false);
-    pb1->setValue(0);
-    m_resultados->setStringList({});
-    {
-        QScopedValueRollback<bool> emAndamento(m_atualizandoCatalogo, true);
+    // The item stays off for the rest of the run, as it always did: the
+    // start-up prompt is the only way to a second update.
+    const bool feita = ComoTarefa(Tarefa::AtualizandoCatalogo, [this] {
+        AtualizarBD1->setEnabled(false);
+        pb1->setValue(0);
+        m_resultados->setStringList({});
         const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
-        ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
+        const std::unique_ptr<ClienteHttp> cliente = NovoCliente();
         AtualizarCatalogo(
-            catalogo, cliente, m_configuracao.prefixoDownload,
+            catalogo, *cliente, m_configuracao.prefixoDownload,
             [this](int progresso) {
                 pb1->setValue(progresso);
                 ProcessarEventosPendentes();
@@ -279,8 +295,9 @@ void TForm1::AtualizarBD1Click()
             [this](const QString &mensagem) { m_dialogs.Informar(mensagem); });
         ArquivosEncontrado1->setEnabled(true);
         btn1->setEnabled(true);
-    }
-    ArquivosEncontrado1Click();
+    });
+    if (feita)
+        ArquivosEncontrado1Click();
 }
 
 void TForm1::ArquivosEncontrado1Click()
@@ -307,46 +324,22 @@ void TForm1::btn1Click()
 
 void TForm1::btn2Click()
 {
-    if (m_baixando) {
-        m_dialogs.Informar(QStringLiteral("\u26A0 Já há um download em andamento. Aguarde o término para iniciar outro."));
-        return;
-    }
-    const QModelIndexList selecionados = lst1->selectionModel()->selectedIndexes();
-    if (selecionados.isEmpty()) {
-        m_dialogs.Informar(QStringLiteral("Selecione um item para baixar"));
-        return;
-    }
-    const PlanoDeDownload plano = PlanejarDownload(catalogo.ListaArquivos, selecionados.first().data().toString(),
-                                                   m_configuracao.prefixoDownload, PastaDoExecutavel(m_configuracao.caminhoExecutavel));
-    if (!plano.recusa.isEmpty()) {
-        m_dialogs.Informar(plano.recusa);
-        return;
-    }
-    CriarPasta(plano.pastaDaCategoria); // a failure shows when the file is created
-    const QString destinoMostrado = QDir::toNativeSeparators(plano.destino);
-    if (ArquivoExiste(plano.destino) && m_dialogs.Confirmar(PerguntaDeSubstituicao(destinoMostrado)) == Resposta::Nao) {
-        m_dialogs.Informar(QStringLiteral("Download cancelado para evitar sobrescrita."));
-        return;
-    }
-
-    QScopedValueRollback<bool> emAndamento(m_baixando, true);
-    const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
-    ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
-    pb1->setValue(0);
-    const ResultadoDoDownload resultado = BaixarArquivo(cliente, plano.endereco, plano.destino,
-                                                        [this](qint64 esperado, qint64 lidos) { ReceberDadosDownload(esperado, lidos); });
-    if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
-        pb1->setValue(100);
-        m_dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);
-    } else {
-        m_dialogs.Informar(MensagemDoResultado(resultado));
-    }
+    ComoTarefa(Tarefa::Baixando, [this] {
+        const QModelIndexList selecionados = lst1->selectionModel()->selectedIndexes();
+        if (selecionados.isEmpty()) {
+            m_dialogs.Informar(QStringLiteral("Selecione um item para baixar"));
+            return;
+        }
+        BaixarSelecao(
+            m_dialogs, [this] { return NovoCliente(); }, catalogo.ListaArquivos, selecionados.first().data().toString(),
+            m_configuracao.prefixoDownload, PastaDoExecutavel(m_configuracao.caminhoExecutavel),
+            [this](int posicao) { ReceberDadosDownload(posicao); });
+    });
 }
 
-void TForm1::ReceberDadosDownload(qint64 esperado, qint64 lidos)
+void TForm1::ReceberDadosDownload(int posicao)
 {
-    pb1->setValue(std::min(PosicaoDoProgresso(esperado, lidos), pb1->maximum()));
-    ProcessarEventosPendentes();
+    pb1->setValue(std::min(posicao, pb1->maximum()));
 }
 
 void TForm1::VersoAtual2Click()
@@ -356,47 +349,25 @@ void TForm1::VersoAtual2Click()
 
 void TForm1::VerificarVersao()
 {
-    const QString versaoAtual = ObterVersaoAtual(m_configuracao.caminhoExecutavel);
-    DecisaoDaVersao decisao;
-    try {
-        ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
-        const RespostaHttp resposta = cliente.Get(QUrl(m_configuracao.EnderecoVersao()), LimiteDaVersao);
-        decisao = DecidirVersao(versaoAtual, CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
-    } catch (const ErroPlataforma &erro) {
-        decisao = FalhaDaVerificacao(erro.Mensagem());
-    }
-    if (decisao.tipo == DecisaoDaVersao::Tipo::Silencio)
-        return;
-    m_dialogs.Informar(decisao.texto);
-    if (decisao.tipo == DecisaoDaVersao::Tipo::Aviso)
+    if (VerificarVersaoPublicada(
+            m_dialogs, [this] { return NovoCliente(); }, QUrl(m_configuracao.EnderecoVersao()), m_configuracao.caminhoExecutavel))
         AtualizarVerso1->setEnabled(true);
 }
 
 void TForm1::AtualizarVerso1Click()
 {
-    QScopedValueRollback<bool> emAndamento(m_atualizandoPrograma, true);
-    try {
-        const QString pasta = PastaDoExecutavel(m_configuracao.caminhoExecutavel);
-        // Built before anything is fetched: a name the script cannot hold stops the update here.
-        const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(m_configuracao.caminhoExecutavel));
-        const QByteArray chave = ChavePublicaDeAtualizacao(m_configuracao.chavePublicaAtualizacao);
+    bool encerrar = false;
+    ComoTarefa(Tarefa::AtualizandoPrograma, [this, &encerrar] {
         // Made at its first use, where a failure to make it (an unreadable CA
         // file) is reported like any other.
-        if (!nthtpclnt1)
-            nthtpclnt1 = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
-        BaixarAtualizacao(*nthtpclnt1, QUrl(m_configuracao.EnderecoDoExecutavelNovo()), QUrl(m_configuracao.EnderecoDaAssinatura()),
-                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
-        GravarArquivo(script.caminho, script.conteudo);
-        ExecutarComando(script.linhaDeComando);
+        const auto cliente = [this]() -> ClienteHttp & {
+            if (!nthtpclnt1)
+                nthtpclnt1 = NovoCliente();
+            return *nthtpclnt1;
+        };
+        encerrar = AtualizarPrograma(m_dialogs, cliente, m_configuracao.caminhoExecutavel, m_configuracao.chavePublicaAtualizacao,
+                                     QUrl(m_configuracao.EnderecoDoExecutavelNovo()), QUrl(m_configuracao.EnderecoDaAssinatura()));
+    });
+    if (encerrar)
         SolicitarFimDaAplicacao();
-    } catch (const ErroPlataforma &erro) {
-        m_dialogs.Informar(QStringLiteral("\u26A0 Erro ao baixar atualização: ") + erro.Mensagem());
-    }
-}
-
-void TForm1::ExecutarComando(const QString &linhaDeComando)
-{
-    const QString pasta = QDir::toNativeSeparators(PastaDoExecutavel(m_configuracao.caminhoExecutavel));
-    if (!IniciarProcessoOculto(linhaDeComando.toStdU16String(), pasta.toStdU16String()))
-        m_dialogs.Informar(QStringLiteral("Erro ao iniciar o processo."));
 }

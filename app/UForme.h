@@ -2,13 +2,16 @@
 
 #include "Catalogo.h"
 #include "Configuracao.h"
+#include "Tarefa.h"
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class ClienteHttp;
 class Dialogs;
+class GerenciadorDeTemas;
 class Relogio;
 class Temporizador;
 class QAction;
@@ -20,19 +23,57 @@ class QProgressBar;
 class QPushButton;
 class QStringListModel;
 
-// The main window. Its handlers read the controls, call the program's logic
-// and the platform, and update the controls; every handler runs inside the
-// default error handling.
+// The main window. Its handlers read the controls, call the workflows of the
+// folders below, and update the controls; every handler runs inside the
+// default error handling. The controls carry their names as object names, by
+// which tests find them.
 class TForm1 final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    TForm1(Dialogs &dialogs, Relogio &relogio, Configuracao configuracao, QWidget *parent = nullptr);
+    TForm1(Dialogs &dialogs, Relogio &relogio, GerenciadorDeTemas &temas, Configuracao configuracao, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // True when the start ended in the window's creation (another instance runs).
     bool FimSolicitado() const { return m_fimSolicitado; }
+
+    // Rebuilt by each catalogue update, read by the search and the download.
+    Catalogo catalogo;
+
+    void FormCreate();
+    void FormShow();
+    void tmr1Timer();
+    void About1Click();
+    void AtualizarBD1Click();
+    void ArquivosEncontrado1Click();
+    void btn1Click();
+    void btn2Click();
+    // The bar's position while a download runs; past 100 the bar is full.
+    void ReceberDadosDownload(int posicao);
+    void VersoAtual2Click();
+    void VerificarVersao();
+    void AtualizarVerso1Click();
+    void TemaClick(QAction *item);
+    void FormClose();
+
+    // The settings file beside the executable.
+    QString CaminhoDasConfiguracoes() const;
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+
+private:
+    void MontarJanela();
+    void Tratado(void (TForm1::*tratador)());
+    // Runs `trabalho` as the window's task, or shows why it cannot start now
+    // and returns false.
+    bool ComoTarefa(Tarefa tarefa, const std::function<void()> &trabalho);
+    std::unique_ptr<ClienteHttp> NovoCliente() const;
+    bool GuardaDeInstanciaUnica();
+    void RestaurarEstilo();
+    void MontarMenuDeEstilos();
 
     QMenuBar *mm1;
     QMenu *Arquivos1;
@@ -51,46 +92,12 @@ public:
     QMenu *Temas1;
     std::unique_ptr<Temporizador> tmr1;
 
-    // Rebuilt by each catalogue update, read by the search and the download.
-    Catalogo catalogo;
-
-    void FormCreate();
-    void FormShow();
-    void tmr1Timer();
-    void About1Click();
-    void AtualizarBD1Click();
-    void ArquivosEncontrado1Click();
-    void btn1Click();
-    void btn2Click();
-    void VersoAtual2Click();
-    void ReceberDadosDownload(qint64 esperado, qint64 lidos);
-    void VerificarVersao();
-    void AtualizarVerso1Click();
-    void ExecutarComando(const QString &linhaDeComando);
-    void TemaClick(QAction *item);
-    void FormClose();
-
-    // The settings file beside the executable.
-    QString CaminhoDasConfiguracoes() const;
-
-protected:
-    void showEvent(QShowEvent *evento) override;
-    void closeEvent(QCloseEvent *evento) override;
-
-private:
-    void MontarJanela();
-    void Tratado(void (TForm1::*tratador)());
-    bool GuardaDeInstanciaUnica();
-    void RestaurarEstilo();
-    void MontarMenuDeEstilos();
-
     Dialogs &m_dialogs;
     Relogio &m_relogio;
+    GerenciadorDeTemas &m_temas;
     const Configuracao m_configuracao;
     QStringListModel *m_resultados;
     bool JaExecutouTimer = false;
     bool m_fimSolicitado = false;
-    bool m_atualizandoCatalogo = false;
-    bool m_baixando = false;
-    bool m_atualizandoPrograma = false;
+    Tarefa m_tarefa = Tarefa::Nenhuma;
 };

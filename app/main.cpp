@@ -2,6 +2,7 @@
 #include "Configuracao.h"
 #include "DialogsDaTela.h"
 #include "Relogio.h"
+#include "Temas.h"
 #include "UForme.h"
 
 #include <QApplication>
@@ -18,7 +19,9 @@ int main(int, char *argv[])
         const Configuracao configuracao = CarregarConfiguracao();
         const std::unique_ptr<Dialogs> dialogs = CriarDialogsDaTela(TituloDaAplicacao(NomeDoExecutavel(configuracao.caminhoExecutavel)));
         const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-        TForm1 Form1(*dialogs, *relogio, configuracao);
+        // Made before the window, while the system look is still in place.
+        GerenciadorDeTemas temas;
+        TForm1 Form1(*dialogs, *relogio, temas, configuracao);
         if (Form1.FimSolicitado())
             return 0;
         Form1.show();

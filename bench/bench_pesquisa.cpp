@@ -1,3 +1,4 @@
+#include "Controle.h"
 // Searches a 1,000,000-entry catalogue: (a) two words matching about 1%, beside
 // a plain QString::contains scan of the same keys; (b) "_", which lists every
 // entry, through the search button into the window's results list.
@@ -7,6 +8,7 @@
 #include "Nomes.h"
 #include "Pesquisa.h"
 #include "RelogioManual.h"
+#include "Temas.h"
 #include "UForme.h"
 
 #include <QApplication>
@@ -47,19 +49,21 @@ int main(int argc, char *argv[])
     QTemporaryDir pasta;
     configuracao.caminhoExecutavel = pasta.filePath(QStringLiteral("Tavolune"));
     RelogioManual relogio; // never ticks: no start-up prompt in the middle of the measurement
-    TForm1 janela(dialogs, relogio, configuracao);
+    GerenciadorDeTemas temas;
+    TForm1 janela(dialogs, relogio, temas, configuracao);
     janela.catalogo = catalogo;
     janela.show();
-    janela.btn1->setEnabled(true);
-    janela.edt1->setText(QStringLiteral("_"));
+    Controle<QPushButton>(janela, "btn1")->setEnabled(true);
+    Controle<QLineEdit>(janela, "edt1")->setText(QStringLiteral("_"));
     QApplication::processEvents();
     const double tudo = MelhorTempoMs(3, [&] {
-        janela.btn1->click();
-        janela.lst1->scrollToBottom();
-        janela.lst1->viewport()->repaint();
+        Controle<QPushButton>(janela, "btn1")->click();
+        Controle<QListView>(janela, "lst1")->scrollToBottom();
+        Controle<QListView>(janela, "lst1")->viewport()->repaint();
         QApplication::processEvents();
     });
-    std::printf("(b) %d results listed: %s\n", janela.lst1->model()->rowCount(), qPrintable(dialogs.Textos().last()));
+    std::printf("(b) %d results listed: %s\n", Controle<QListView>(janela, "lst1")->model()->rowCount(),
+                qPrintable(dialogs.Textos().last()));
 
     Relatar("pesquisa_duas_palavras", busca, "ms", varredura, "ratio <= 2");
     Relatar("pesquisa_tudo_na_lista", tudo, "ms", varredura, "value < 1000 ms");

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QMetaEnum>
 #include <QPalette>
 #include <QStyle>
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -26,13 +24,6 @@ const QString NomeDoSistema = QStringLiteral("Windows");
 constexpr const char *ArquivosDosTemas[] = {
     "amakrits",          "aqualightslate", "auric",       "tabletdark", "cobaltxemedia", "onyxblue",         "aquagraphite", "carbon",
     "charcoaldarkslate", "glow",           "windowsdark", "luna",       "glossy",        "windowsslategray", "silver",
-};
-
-struct Tema
-{
-    QString nome;
-    QPalette paleta;
-    QString folha;
 };
 
 QByteArray LerRecurso(const QString &caminho)
@@ -72,54 +63,39 @@ QPalette Completa(QPalette paleta)
     return paleta;
 }
 
-struct Estado
-{
-    QString estiloDoSistema = EstiloDoSistema();
-    QPalette paletaDoSistema = Completa(QApplication::palette());
-    std::vector<Tema> temas;
-    QString ativo = NomeDoSistema;
+} // namespace
 
-    Estado()
-    {
-        for (const char *arquivo : ArquivosDosTemas) {
-            const QString base = QStringLiteral(":/themes/") + QLatin1String(arquivo);
-            const QJsonObject tema = QJsonDocument::fromJson(LerRecurso(base + QStringLiteral(".json"))).object();
-            temas.push_back({tema.value(QStringLiteral("nome")).toString(), LerPaleta(tema),
-                             QString::fromUtf8(LerRecurso(base + QStringLiteral(".qss")))});
-        }
+GerenciadorDeTemas::GerenciadorDeTemas()
+    : m_estiloDoSistema(EstiloDoSistema()), m_paletaDoSistema(Completa(QApplication::palette())), m_ativo(NomeDoSistema)
+{
+    for (const char *arquivo : ArquivosDosTemas) {
+        const QString base = QStringLiteral(":/themes/") + QLatin1String(arquivo);
+        const QJsonObject tema = QJsonDocument::fromJson(LerRecurso(base + QStringLiteral(".json"))).object();
+        m_temas.push_back(
+            {tema.value(QStringLiteral("nome")).toString(), LerPaleta(tema), QString::fromUtf8(LerRecurso(base + QStringLiteral(".qss")))});
     }
-};
-
-// Taken at first use, before any theme has replaced the system look.
-Estado &Gerenciador()
-{
-    static Estado estado;
-    return estado;
 }
 
 // Style first, then palette, then style sheet: the sheet's palette() colours
 // resolve against the palette just set.
-void Aplicar(const Tema *tema)
+void GerenciadorDeTemas::Aplicar(const Tema *tema) const
 {
-    Estado &e = Gerenciador();
     // A style missing from the build leaves the one in place rather than none.
-    if (QStyle *estilo = QStyleFactory::create(tema ? QStringLiteral("Fusion") : e.estiloDoSistema))
+    if (QStyle *estilo = QStyleFactory::create(tema ? QStringLiteral("Fusion") : m_estiloDoSistema))
         QApplication::setStyle(estilo);
-    QApplication::setPalette(tema ? tema->paleta : e.paletaDoSistema);
+    QApplication::setPalette(tema ? tema->paleta : m_paletaDoSistema);
     qApp->setStyleSheet(tema ? tema->folha : QString());
 }
 
-} // namespace
-
-bool TrySetStyle(const QString &nome, Dialogs *erros)
+bool GerenciadorDeTemas::TrySetStyle(const QString &nome, Dialogs *erros)
 {
-    Estado &e = Gerenciador();
-    const QLocale local = QLocale::system();
-    const QString procurado = local.toLower(nome);
+    // Case folding, not the locale's small letters: under a Turkish locale
+    // "I" would become a dotless i and "WINDOWS10 DARK" would match nothing.
+    const auto igual = [&](const QString &outro) { return QString::compare(outro, nome, Qt::CaseInsensitive) == 0; };
     const Tema *encontrado = nullptr;
-    if (local.toLower(NomeDoSistema) != procurado) {
-        const auto tema = std::find_if(e.temas.cbegin(), e.temas.cend(), [&](const Tema &t) { return local.toLower(t.nome) == procurado; });
-        if (tema == e.temas.cend()) {
+    if (!igual(NomeDoSistema)) {
+        const auto tema = std::find_if(m_temas.cbegin(), m_temas.cend(), [&](const Tema &t) { return igual(t.nome); });
+        if (tema == m_temas.cend()) {
             if (erros)
                 erros->MostrarErroComFechar(QStringLiteral("Style '") + nome + QStringLiteral("' not found"));
             return false;
@@ -127,22 +103,17 @@ bool TrySetStyle(const QString &nome, Dialogs *erros)
         encontrado = &*tema;
     }
     const QString novo = encontrado ? encontrado->nome : NomeDoSistema;
-    if (novo != e.ativo) {
+    if (novo != m_ativo) {
         Aplicar(encontrado);
-        e.ativo = novo;
+        m_ativo = novo;
     }
     return true;
 }
 
-QStringList StyleNames()
+QStringList GerenciadorDeTemas::StyleNames() const
 {
     QStringList nomes{NomeDoSistema};
-    for (const Tema &tema : Gerenciador().temas)
+    for (const Tema &tema : m_temas)
         nomes.append(tema.nome);
     return nomes;
-}
-
-QString ActiveStyle()
-{
-    return Gerenciador().ativo;
 }

@@ -1,21 +1,47 @@
 #pragma once
 
+#include <QPalette>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class Dialogs;
 
 // The program's looks: the system look "Windows" and fifteen built-in themes,
-// each a palette and a style sheet over the Fusion style.
+// each a palette and a style sheet over the Fusion style. One per
+// application, made before any theme is applied: it keeps the system look as
+// it found it, to return to.
+class GerenciadorDeTemas final
+{
+public:
+    GerenciadorDeTemas();
+    GerenciadorDeTemas(const GerenciadorDeTemas &) = delete;
+    GerenciadorDeTemas &operator=(const GerenciadorDeTemas &) = delete;
 
-// Makes the named look the application's look; the name matches without
-// regard to case, by the user's locale. Setting the active look again changes
-// nothing. An unknown name changes nothing, returns false and, when `erros` is
-// given, is first reported there as "Style '<name>' not found".
-bool TrySetStyle(const QString &nome, Dialogs *erros);
+    // Makes the named look the application's look; the name matches without
+    // regard to case, the same in every locale. Setting the active look again
+    // changes nothing. An unknown name changes nothing, returns false and,
+    // when `erros` is given, is first reported there as "Style '<name>' not found".
+    bool TrySetStyle(const QString &nome, Dialogs *erros);
 
-// "Windows" first, then the fifteen themes in the style menu's order.
-QStringList StyleNames();
+    // "Windows" first, then the fifteen themes in the style menu's order.
+    QStringList StyleNames() const;
 
-// The active look's name; "Windows" until another is set.
-QString ActiveStyle();
+    // The active look's name; "Windows" until another is set.
+    QString ActiveStyle() const { return m_ativo; }
+
+private:
+    struct Tema
+    {
+        QString nome;
+        QPalette paleta;
+        QString folha;
+    };
+    void Aplicar(const Tema *tema) const;
+
+    QString m_estiloDoSistema;
+    QPalette m_paletaDoSistema;
+    std::vector<Tema> m_temas;
+    QString m_ativo;
+};

@@ -1,8 +1,12 @@
 #include "AutoAtualizacao.h"
 
+#include "Arquivos.h"
+#include "Caminhos.h"
 #include "ClienteHttp.h"
+#include "Dialogs.h"
 #include "Erro.h"
 #include "PaginaDeCodigo.h"
+#include "Processo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,4 +173,27 @@ void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl 
                                  .arg(TamanhoDaAssinatura));
     ConferirArquivo(destino, lida, chavePublica);
     apagar.dismiss();
+}
+
+void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QString &pastaDoExecutavel)
+{
+    if (!IniciarProcessoOculto(linhaDeComando.toStdU16String(), Nativo(pastaDoExecutavel).toStdU16String()))
+        dialogs.Informar(QStringLiteral("Erro ao iniciar o processo."));
+}
+
+bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &cliente, const QString &caminhoExecutavel,
+                       const QString &chavePublicaHex, const QUrl &executavel, const QUrl &assinatura)
+{
+    try {
+        const QString pasta = PastaDoExecutavel(caminhoExecutavel);
+        const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(caminhoExecutavel));
+        const QByteArray chave = ChavePublicaDeAtualizacao(chavePublicaHex);
+        BaixarAtualizacao(cliente(), executavel, assinatura, pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
+        GravarArquivo(script.caminho, script.conteudo);
+        ExecutarComando(dialogs, script.linhaDeComando, pasta);
+        return true;
+    } catch (const ErroPlataforma &erro) {
+        dialogs.Informar(QStringLiteral("\u26A0 Erro ao baixar atualização: ") + erro.Mensagem());
+        return false;
+    }
 }

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class ClienteHttp;
+class Dialogs;
 
 inline constexpr auto NomeDoDownloadDaAtualizacao = "novo.upd";
 
@@ -47,3 +50,18 @@ bool AssinaturaConfere(QByteArrayView dados, QByteArrayView assinatura, QByteArr
 // then removed).
 void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl &assinatura, const QString &destino,
                        const QByteArray &chavePublica);
+
+// Starts the command line as a hidden process in `pastaDoExecutavel` and
+// returns at once; "Erro ao iniciar o processo." when it cannot be started.
+void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QString &pastaDoExecutavel);
+
+// The self-update as its menu item runs it: the script built first (a name
+// it cannot hold stops the update there), the key read, the new executable
+// fetched beside the program and checked, then the script written and
+// started. `cliente` gives the client at its first use, so that a failure to
+// make one is reported like the update's other failures. True when the
+// program must now end, also when the script could not be started (its
+// message was shown); false after "⚠ Erro ao baixar atualização: " and the
+// reason, the program going on.
+bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &cliente, const QString &caminhoExecutavel,
+                       const QString &chavePublicaHex, const QUrl &executavel, const QUrl &assinatura);

@@ -1,3 +1,4 @@
+#include "Controle.h"
 // The program's main window with boxes that answer themselves, started as a
 // process by the self-update tests: a real process is needed, since the
 // update ends it and replaces its file. Every box's text goes to standard
@@ -8,6 +9,7 @@
 #include "Configuracao.h"
 #include "DialogsGravados.h"
 #include "RelogioManual.h"
+#include "Temas.h"
 #include "UForme.h"
 
 #include <QAction>
@@ -25,16 +27,17 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     };
     RelogioManual relogio; // no start-up prompt: the run is the update alone
-    TForm1 Form1(dialogs, relogio, CarregarConfiguracao());
+    GerenciadorDeTemas temas;
+    TForm1 Form1(dialogs, relogio, temas, CarregarConfiguracao());
     if (Form1.FimSolicitado())
         return 3;
     Form1.show();
     QTimer::singleShot(0, &Form1, [&Form1] {
-        if (!Form1.AtualizarVerso1->isEnabled()) {
+        if (!Controle<QAction>(Form1, "AtualizarVerso1")->isEnabled()) {
             QCoreApplication::exit(4);
             return;
         }
-        Form1.AtualizarVerso1->trigger();
+        Controle<QAction>(Form1, "AtualizarVerso1")->trigger();
         // Runs only when the update did not end the message loop.
         QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
     });

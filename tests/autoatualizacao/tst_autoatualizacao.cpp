@@ -1,17 +1,19 @@
+#include "ArquivosDeTeste.h"
 #include "AutoAtualizacao.h"
+#include "ClienteHttp.h"
+#include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
 #include "Erro.h"
 #include "PaginaDeCodigo.h"
-#include "PrincipalDeTeste.h"
 #include "Processo.h"
-#include "UForme.h"
 #include "Versao.h"
 #include "VersaoArquivo.h"
 
-#include <QAction>
 #include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 
 #ifndef _WIN32
 #include <csignal>
@@ -24,19 +26,6 @@ namespace {
 
 const QString Prefixo = u"\u26A0 Erro ao baixar atualização: "_s;
 const QString VersaoNova = u"9.8.7.6"_s;
-
-void Gravar(const QString &caminho, const QByteArray &dados)
-{
-    QFile arquivo(caminho);
-    QVERIFY2(arquivo.open(QIODevice::WriteOnly), qPrintable(caminho));
-    QCOMPARE(arquivo.write(dados), dados.size());
-}
-
-QByteArray Ler(const QString &caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(não existe)");
-}
 
 struct ParDeChaves
 {
@@ -72,18 +61,6 @@ QByteArray EsperadoSh(const QByteArray &nome, qint64 id)
         + " && chmod +x " + nome + "\n" + nome + " &\nrm -f atualizar.sh\n";
 }
 #endif
-
-// Clicks the item from a running message loop, as a user does. True when
-// the program goes on; false when it asked for its end.
-bool ClicarEContinuar(QAction *item)
-{
-    QEventLoop laco;
-    QTimer::singleShot(0, &laco, [&] {
-        item->trigger();
-        QTimer::singleShot(0, &laco, [&] { laco.exit(1); });
-    });
-    return laco.exec() == 1;
-}
 
 #ifndef _WIN32
 // Ids of the processes running the file at this path.
@@ -127,37 +104,45 @@ class TesteAutoAtualizacao : public QObject
     HostHttps m_host;
     ParDeChaves m_chaves;
     ParDeChaves m_outrasChaves;
-    RelogioManual m_relogio;
     QByteArray m_publicado; // what the server offers in the in-process tests
     QByteArray m_assinatura;
 
-    struct Janela
+    // A program in a folder of its own, after a start-up check that
+    // announced a new version.
+    struct Programa
     {
         QTemporaryDir raiz;
         QString pasta;
         Configuracao configuracao;
         DialogsGravados dialogs;
-        RelogioManual relogio;
-        std::unique_ptr<TForm1> form;
+        std::unique_ptr<ClienteHttp> cliente; // kept between attempts, as the window keeps its own
 
         QString Arquivo(const QString &nome) const { return pasta + u'/' + nome; }
+
+        // The menu item's work. True when the program goes on; false when it asked for its end.
+        bool AtualizarEContinuar()
+        {
+            const auto dar = [this]() -> ClienteHttp & {
+                if (!cliente)
+                    cliente = std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs);
+                return *cliente;
+            };
+            return !AtualizarPrograma(dialogs, dar, configuracao.caminhoExecutavel, configuracao.chavePublicaAtualizacao,
+                                      QUrl(configuracao.EnderecoDoExecutavelNovo()), QUrl(configuracao.EnderecoDaAssinatura()));
+        }
     };
 
-    // The window of a program in a folder of its own, after a start-up
-    // check that announced a new version.
-    std::unique_ptr<Janela> AbrirJanela(const QString &chavePublica = {})
+    std::unique_ptr<Programa> AbrirPrograma(const QString &chavePublica = {})
     {
-        auto janela = std::make_unique<Janela>();
-        janela->pasta = janela->raiz.filePath(u"programa"_s);
-        QDir().mkpath(janela->pasta);
-        Gravar(janela->Arquivo(u"Tavolune"_s), "programa antigo");
-        janela->configuracao = ConfiguracaoDeTeste(m_host, janela->pasta);
-        janela->configuracao.chavePublicaAtualizacao = chavePublica.isNull() ? QString::fromLatin1(m_chaves.publica.toHex()) : chavePublica;
-        m_host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\":\"9.9.9.9\"}"));
-        janela->form = std::make_unique<TForm1>(janela->dialogs, janela->relogio, janela->configuracao);
-        janela->dialogs.caixas.clear();
+        auto programa = std::make_unique<Programa>();
+        programa->pasta = programa->raiz.filePath(u"programa"_s);
+        QDir().mkpath(programa->pasta);
+        Gravar(programa->Arquivo(u"Tavolune"_s), "programa antigo");
+        programa->configuracao = ConfiguracaoDeTeste(m_host, programa->pasta);
+        programa->configuracao.chavePublicaAtualizacao =
+            chavePublica.isNull() ? QString::fromLatin1(m_chaves.publica.toHex()) : chavePublica;
         m_host.LimparPedidos();
-        return janela;
+        return programa;
     }
 
     void Publicar(const QByteArray &executavel, const QByteArray &assinatura, int status = 200, int statusDaAssinatura = 200)
@@ -304,9 +289,7 @@ private slots:
     {
         QTemporaryDir raiz;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, raiz.filePath(u"pasta que não existe"_s)));
-        dialogs.caixas.clear();
-        janela.ExecutarComando(u"true"_s);
+        ExecutarComando(dialogs, u"true"_s, raiz.filePath(u"pasta que não existe"_s) + u'/');
         QCOMPARE(dialogs.Textos(), QStringList{u"Erro ao iniciar o processo."_s});
     }
 
@@ -401,21 +384,20 @@ private slots:
         QFETCH(int, statusDaAssinatura);
         QFETCH(QString, motivo);
         QFETCH(bool, novoFica);
-        const auto janela = AbrirJanela();
+        const auto programa = AbrirPrograma();
         Publicar(servido, assinatura, status, statusDaAssinatura);
 
-        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
-        QCOMPARE(janela->dialogs.Textos(), QStringList{Prefixo + motivo});
-        QCOMPARE(QFile::exists(janela->Arquivo(u"novo.upd"_s)), novoFica);
+        QVERIFY(programa->AtualizarEContinuar());
+        QCOMPARE(programa->dialogs.Textos(), QStringList{Prefixo + motivo});
+        QCOMPARE(QFile::exists(programa->Arquivo(u"novo.upd"_s)), novoFica);
         if (novoFica)
-            QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), servido);
-        QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
-        QCOMPARE(Ler(janela->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
+            QCOMPARE(Ler(programa->Arquivo(u"novo.upd"_s)), servido);
+        QVERIFY(!QFile::exists(programa->Arquivo(NomeDoScript)));
+        QCOMPARE(Ler(programa->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
         QStringList esperados{u"/tavolune/down/Tavolune.exe"_s};
         if (status == 200)
             esperados.append(u"/tavolune/down/Tavolune.exe.sig"_s);
         QCOMPARE(CaminhosPedidos(), esperados);
-        QVERIFY(janela->form->AtualizarVerso1->isEnabled()); // the user can try again
     }
 
     // Stopped before the download: nothing is fetched or written.
@@ -434,13 +416,13 @@ private slots:
     {
         QFETCH(QString, chave);
         QFETCH(QString, motivo);
-        const auto janela = AbrirJanela(chave);
+        const auto programa = AbrirPrograma(chave);
         Publicar(m_publicado, m_assinatura);
 
-        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
-        QCOMPARE(janela->dialogs.Textos(), QStringList{Prefixo + motivo});
+        QVERIFY(programa->AtualizarEContinuar());
+        QCOMPARE(programa->dialogs.Textos(), QStringList{Prefixo + motivo});
         QCOMPARE(CaminhosPedidos(), QStringList());
-        QVERIFY(!QFile::exists(janela->Arquivo(u"novo.upd"_s)));
+        QVERIFY(!QFile::exists(programa->Arquivo(u"novo.upd"_s)));
     }
 
     void pastaSemEscrita_data()
@@ -452,86 +434,66 @@ private slots:
     void pastaSemEscrita()
     {
         QFETCH(bool, pastaExiste);
-        const auto janela = AbrirJanela();
+        const auto programa = AbrirPrograma();
         Publicar(m_publicado, m_assinatura);
         if (pastaExiste)
-            QVERIFY(QDir().mkpath(janela->Arquivo(u"novo.upd"_s)));
+            QVERIFY(QDir().mkpath(programa->Arquivo(u"novo.upd"_s)));
         else
-            QVERIFY(QDir(janela->pasta).removeRecursively());
+            QVERIFY(QDir(programa->pasta).removeRecursively());
 
-        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
-        QCOMPARE(janela->dialogs.Textos().size(), 1);
-        QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível criar o arquivo "_s
-                                                             + QDir::toNativeSeparators(janela->Arquivo(u"novo.upd"_s)) + u": "_s),
-                 qPrintable(janela->dialogs.Textos().first()));
+        QVERIFY(programa->AtualizarEContinuar());
+        QCOMPARE(programa->dialogs.Textos().size(), 1);
+        QVERIFY2(programa->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível criar o arquivo "_s
+                                                               + QDir::toNativeSeparators(programa->Arquivo(u"novo.upd"_s)) + u": "_s),
+                 qPrintable(programa->dialogs.Textos().first()));
         QCOMPARE(CaminhosPedidos(), QStringList());
-        QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
+        QVERIFY(!QFile::exists(programa->Arquivo(NomeDoScript)));
     }
 
     void scriptNaoGravado()
     {
-        const auto janela = AbrirJanela();
+        const auto programa = AbrirPrograma();
         Publicar(m_publicado, m_assinatura);
-        QVERIFY(QDir().mkpath(janela->Arquivo(NomeDoScript)));
+        QVERIFY(QDir().mkpath(programa->Arquivo(NomeDoScript)));
 
-        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
-        QCOMPARE(janela->dialogs.Textos().size(), 1);
-        QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível gravar o arquivo "_s
-                                                             + QDir::toNativeSeparators(janela->Arquivo(NomeDoScript)) + u": "_s),
-                 qPrintable(janela->dialogs.Textos().first()));
-        QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), m_publicado); // complete and checked
-        QVERIFY(QFileInfo(janela->Arquivo(NomeDoScript)).isDir());
-        QCOMPARE(Ler(janela->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
+        QVERIFY(programa->AtualizarEContinuar());
+        QCOMPARE(programa->dialogs.Textos().size(), 1);
+        QVERIFY2(programa->dialogs.Textos().first().startsWith(Prefixo + u"Não foi possível gravar o arquivo "_s
+                                                               + QDir::toNativeSeparators(programa->Arquivo(NomeDoScript)) + u": "_s),
+                 qPrintable(programa->dialogs.Textos().first()));
+        QCOMPARE(Ler(programa->Arquivo(u"novo.upd"_s)), m_publicado); // complete and checked
+        QVERIFY(QFileInfo(programa->Arquivo(NomeDoScript)).isDir());
+        QCOMPARE(Ler(programa->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
     }
 
     void conexaoCortada()
     {
-        const auto janela = AbrirJanela();
+        const auto programa = AbrirPrograma();
         Rota cortada = RotaCom("application/octet-stream", m_publicado);
         cortada.cortarEm = 100000;
         m_host.Definir("/tavolune/down/Tavolune.exe", cortada);
 
-        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
-        QCOMPARE(janela->dialogs.Textos().size(), 1);
-        QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo), qPrintable(janela->dialogs.Textos().first()));
-        QVERIFY(janela->dialogs.Textos().first().size() > Prefixo.size());
-        const QByteArray chegou = Ler(janela->Arquivo(u"novo.upd"_s));
+        QVERIFY(programa->AtualizarEContinuar());
+        QCOMPARE(programa->dialogs.Textos().size(), 1);
+        QVERIFY2(programa->dialogs.Textos().first().startsWith(Prefixo), qPrintable(programa->dialogs.Textos().first()));
+        QVERIFY(programa->dialogs.Textos().first().size() > Prefixo.size());
+        const QByteArray chegou = Ler(programa->Arquivo(u"novo.upd"_s));
         QVERIFY(chegou.size() <= 100000 && m_publicado.startsWith(chegou)); // what had arrived
         QCOMPARE(CaminhosPedidos(), QStringList{u"/tavolune/down/Tavolune.exe"_s});
-        QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
-    }
-
-    void aPerguntaDeInicioEsperaAAtualizacao()
-    {
-        const auto janela = AbrirJanela();
-        Publicar("manutenção", m_assinatura, 503);
-        janela->dialogs.respostaPadrao = Resposta::Nao;
-        janela->form->show(); // arms the start-up timer
-        int caixasNoTique = -1;
-        QTimer::singleShot(0, janela->form.get(), [&] {
-            janela->relogio.Tique(); // runs inside the download, as the timer's tick would
-            caixasNoTique = int(janela->dialogs.caixas.size());
-        });
-        janela->form->AtualizarVerso1->trigger();
-        QCOMPARE(caixasNoTique, 0);
-        QCOMPARE(janela->dialogs.Textos(), QStringList{Prefixo + u"o servidor respondeu ao download com o código HTTP 503"_s});
-        // The prompt comes on the first tick after the attempt.
-        janela->relogio.Tique();
-        QCOMPARE(janela->dialogs.caixas.size(), 2);
-        QCOMPARE(janela->dialogs.caixas[1].tipo, DialogsGravados::Tipo::Confirmacao);
+        QVERIFY(!QFile::exists(programa->Arquivo(NomeDoScript)));
     }
 
     void segundaTentativaRefazTudo()
     {
-        const auto janela = AbrirJanela();
+        const auto programa = AbrirPrograma();
         Publicar("uma resposta de erro bem longa", m_assinatura, 500);
-        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
+        QVERIFY(programa->AtualizarEContinuar());
         Publicar("curta", m_assinatura, 502);
-        QVERIFY(ClicarEContinuar(janela->form->AtualizarVerso1));
-        QCOMPARE(janela->dialogs.Textos(),
+        QVERIFY(programa->AtualizarEContinuar());
+        QCOMPARE(programa->dialogs.Textos(),
                  (QStringList{Prefixo + u"o servidor respondeu ao download com o código HTTP 500"_s,
                               Prefixo + u"o servidor respondeu ao download com o código HTTP 502"_s}));
-        QCOMPARE(Ler(janela->Arquivo(u"novo.upd"_s)), QByteArray("curta")); // created anew, not written over
+        QCOMPARE(Ler(programa->Arquivo(u"novo.upd"_s)), QByteArray("curta")); // created anew, not written over
         QCOMPARE(CaminhosPedidos(), QStringList(2, u"/tavolune/down/Tavolune.exe"_s));
         for (const Pedido &pedido : m_host.Pedidos())
             QCOMPARE(pedido.Cabecalho("user-agent"), QByteArray("Embarcadero URI Client/1.0"));
@@ -618,5 +580,5 @@ openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -o
 #endif
 };
 
-TAVOLUNE_TEST_MAIN(TesteAutoAtualizacao)
+QTEST_GUILESS_MAIN(TesteAutoAtualizacao)
 #include "tst_autoatualizacao.moc"

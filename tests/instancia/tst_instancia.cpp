@@ -58,6 +58,8 @@ class TesteInstancia : public QObject
     Q_OBJECT
 
     RelogioManual m_relogio;
+
+    GerenciadorDeTemas m_temas;
 private slots:
     void segundaInstanciaERecusadaEnquantoAPrimeiraRoda()
     {
@@ -78,10 +80,10 @@ private slots:
         ini.close();
         {
             DialogsGravados dialogs;
-            TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(host, pasta.path()));
+            TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(host, pasta.path()));
             QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
             QVERIFY(janela.FimSolicitado());
-            QCOMPARE(ActiveStyle(), u"Carbon"_s);
+            QCOMPARE(m_temas.ActiveStyle(), u"Carbon"_s);
             // The check's request would have been made, and answered, inside the constructor.
             QVERIFY(host.Pedidos().isEmpty());
         }

@@ -1,11 +1,6 @@
-#include "DialogsGravados.h"
 #include "Pesquisa.h"
-#include "PrincipalDeTeste.h"
-#include "UForme.h"
 
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +38,6 @@ class TestePesquisa : public QObject
 {
     Q_OBJECT
 
-    RelogioManual m_relogio;
 private slots:
     void normalizarTexto_data()
     {
@@ -129,46 +123,7 @@ private slots:
         QFETCH(QString, consulta);
         QTEST(Pesquisar(Entradas, Consulta(consulta)), "resultados");
     }
-
-    void botaoPesquisar()
-    {
-        HostHttps host;
-        QTemporaryDir pasta;
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(host, pasta.path()));
-        janela.catalogo.ListaArquivos = Entradas;
-        janela.btn1->setEnabled(true);
-        const auto itens = [&] { return qobject_cast<QStringListModel *>(janela.lst1->model())->stringList(); };
-
-        janela.edt1->setText(u"bios"_s);
-        QTest::keyClick(janela.edt1, Qt::Key_Return); // Enter starts no search
-        QVERIFY(dialogs.caixas.isEmpty());
-
-        QTest::mouseClick(janela.btn1, Qt::LeftButton);
-        QCOMPARE(itens(), Chaves({1, 7, 8, 9, 10, 12, 13}));
-        QCOMPARE(dialogs.Textos().last(), u"Foram encontrados 7 resultados."_s);
-        QVERIFY(janela.btn2->isEnabled());
-
-        janela.lst1->setCurrentIndex(janela.lst1->model()->index(2, 0));
-        janela.edt1->setText(u" \t "_s);
-        janela.btn1->click();
-        QCOMPARE(dialogs.Textos().last(), u"Digite algo para pesquisar."_s);
-        QVERIFY(itens().isEmpty());
-        QVERIFY(!janela.lst1->selectionModel()->hasSelection());
-        QVERIFY(janela.btn2->isEnabled()); // untouched by an empty query
-
-        janela.edt1->setText(u"inexistente"_s);
-        janela.btn1->click();
-        QCOMPARE(dialogs.Textos().last(), u"Nenhum resultado encontrado.\r\nVerifique sua Pesquisa!!!"_s);
-        QVERIFY(!janela.btn2->isEnabled());
-
-        janela.edt1->setText(u"a15 bin"_s);
-        janela.btn1->click();
-        QCOMPARE(dialogs.Textos().last(), u"Foram encontrados 1 resultados."_s);
-        QCOMPARE(itens(), Chaves({1}));
-        QVERIFY(janela.btn2->isEnabled());
-    }
 };
 
-TAVOLUNE_TEST_MAIN(TestePesquisa)
+QTEST_GUILESS_MAIN(TestePesquisa)
 #include "tst_pesquisa.moc"

@@ -1,3 +1,4 @@
+#include "Controle.h"
 // Draws the main window in each theme, with results in the list, a disabled
 // button, the open "Temas" menu and a message box, into one contact sheet.
 
@@ -32,7 +33,7 @@ const QStringList Entradas = {
     u"Bios-Dell 3583.bin;6"_s,
 };
 
-QImage Quadro(const QString &tema, HostHttps &host)
+QImage Quadro(const QString &tema, HostHttps &host, GerenciadorDeTemas &temas)
 {
     QTemporaryDir pasta;
     QFile ini(pasta.filePath(u"Tavolune.ini"_s));
@@ -42,27 +43,27 @@ QImage Quadro(const QString &tema, HostHttps &host)
 
     DialogsGravados dialogs;
     RelogioManual relogio; // the contact sheet wants no start-up prompt
-    TForm1 janela(dialogs, relogio, ConfiguracaoDeTeste(host, pasta.path()));
+    TForm1 janela(dialogs, relogio, temas, ConfiguracaoDeTeste(host, pasta.path()));
     janela.catalogo.ListaArquivos = Entradas;
-    janela.edt1->setText(u"asus"_s);
+    Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
     janela.btn1Click();
-    janela.lst1->setCurrentIndex(janela.lst1->model()->index(1, 0));
+    Controle<QListView>(janela, "lst1")->setCurrentIndex(Controle<QListView>(janela, "lst1")->model()->index(1, 0));
     janela.show();
     janela.activateWindow();
     if (!QTest::qWaitForWindowActive(&janela))
         std::fprintf(stderr, "a janela não ficou ativa: %s\n", qPrintable(tema));
-    janela.lst1->setFocus();
+    Controle<QListView>(janela, "lst1")->setFocus();
     QTest::qWait(50);
     const QImage imagemJanela = janela.grab().toImage();
 
-    janela.Temas1->popup(janela.mapToGlobal(QPoint(0, janela.menuBar()->height())));
-    for (QAction *item : janela.Temas1->actions()) {
+    Controle<QMenu>(janela, "Temas1")->popup(janela.mapToGlobal(QPoint(0, janela.menuBar()->height())));
+    for (QAction *item : Controle<QMenu>(janela, "Temas1")->actions()) {
         if (item->isChecked())
-            janela.Temas1->setActiveAction(item);
+            Controle<QMenu>(janela, "Temas1")->setActiveAction(item);
     }
     QTest::qWait(50);
-    const QImage imagemMenu = janela.Temas1->grab().toImage();
-    janela.Temas1->hide();
+    const QImage imagemMenu = Controle<QMenu>(janela, "Temas1")->grab().toImage();
+    Controle<QMenu>(janela, "Temas1")->hide();
 
     QMessageBox caixa(QMessageBox::NoIcon, u"Tavolune"_s, u"Foram encontrados 4 resultados."_s, QMessageBox::Ok);
     caixa.show();
@@ -103,9 +104,10 @@ int main(int argc, char *argv[])
     int argumentos = 1;
     QApplication aplicacao(argumentos, argv);
     HostHttps host;
+    GerenciadorDeTemas temas;
     QList<QImage> quadros;
-    for (const QString &tema : StyleNames())
-        quadros.append(Quadro(tema, host));
+    for (const QString &tema : temas.StyleNames())
+        quadros.append(Quadro(tema, host, temas));
 
     const int colunas = 2;
     const int largura =

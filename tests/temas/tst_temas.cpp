@@ -1,4 +1,6 @@
 #include "ArquivoIni.h"
+#include "ArquivosDeTeste.h"
+#include "Controle.h"
 #include "DialogsGravados.h"
 #include "Erro.h"
 #include "EstiloDoSistema.h"
@@ -46,23 +48,10 @@ const QStringList NomesNaOrdem = {
     u"Silver"_s,
 };
 
-QByteArray Ler(const QString &caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(não abriu)");
-}
-
-void Gravar(const QString &caminho, const QByteArray &conteudo)
-{
-    QFile arquivo(caminho);
-    QVERIFY(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write(conteudo);
-}
-
 QStringList Marcados(const TForm1 &janela)
 {
     QStringList nomes;
-    for (const QAction *item : janela.Temas1->actions()) {
+    for (const QAction *item : Controle<QMenu>(janela, "Temas1")->actions()) {
         if (item->isChecked())
             nomes.append(item->toolTip());
     }
@@ -71,7 +60,7 @@ QStringList Marcados(const TForm1 &janela)
 
 QAction *Item(const TForm1 &janela, const QString &nome)
 {
-    for (QAction *item : janela.Temas1->actions()) {
+    for (QAction *item : Controle<QMenu>(janela, "Temas1")->actions()) {
         if (item->toolTip() == nome)
             return item;
     }
@@ -99,6 +88,7 @@ class TesteTemas : public QObject
 
     HostHttps m_host;
     RelogioManual m_relogio;
+    GerenciadorDeTemas m_temas;
     QPalette m_paletaInicial;
 
     QString Ini(const QTemporaryDir &pasta) const { return pasta.filePath(u"Tavolune.ini"_s); }
@@ -111,13 +101,13 @@ private slots:
     {
         // The system look's palette: on Windows an offscreen start takes
         // Fusion's, not the native style's.
-        QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
+        QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
         m_paletaInicial = QApplication::palette();
         // Closing a test's window must not end the test program.
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
-    void init() { QVERIFY(TrySetStyle(u"Windows"_s, nullptr)); }
+    void init() { QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr)); }
 
     void lerValor_data()
     {
@@ -214,8 +204,8 @@ private slots:
 
     void nomesNaOrdemDoMenu()
     {
-        QCOMPARE(StyleNames(), NomesNaOrdem);
-        QCOMPARE(ActiveStyle(), u"Windows"_s);
+        QCOMPARE(m_temas.StyleNames(), NomesNaOrdem);
+        QCOMPARE(m_temas.ActiveStyle(), u"Windows"_s);
     }
 
     void escolherEstilo_data()
@@ -237,33 +227,33 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(bool, aceito);
         DialogsGravados dialogs;
-        QCOMPARE(TrySetStyle(nome, &dialogs), aceito);
-        QTEST(ActiveStyle(), "ativo");
+        QCOMPARE(m_temas.TrySetStyle(nome, &dialogs), aceito);
+        QTEST(m_temas.ActiveStyle(), "ativo");
         if (aceito)
             QVERIFY(dialogs.caixas.isEmpty());
         else
             QCOMPARE(ErrosDeEstilo(dialogs), QStringList{u"Style '"_s + nome + u"' not found"_s});
         // Without a place for errors nothing is shown, and the answer is the same.
-        QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
-        QCOMPARE(TrySetStyle(nome, nullptr), aceito);
+        QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
+        QCOMPARE(m_temas.TrySetStyle(nome, nullptr), aceito);
     }
 
     void mesmoEstiloNaoMudaNada()
     {
-        QVERIFY(TrySetStyle(u"Glow"_s, nullptr));
+        QVERIFY(m_temas.TrySetStyle(u"Glow"_s, nullptr));
         const QStyle *estilo = QApplication::style();
-        QVERIFY(TrySetStyle(u"GLOW"_s, nullptr));
+        QVERIFY(m_temas.TrySetStyle(u"GLOW"_s, nullptr));
         QCOMPARE(QApplication::style(), estilo); // a new style object each time one is applied
         // An unknown name leaves the active theme in place too.
-        QVERIFY(!TrySetStyle(u"Nope"_s, nullptr));
+        QVERIFY(!m_temas.TrySetStyle(u"Nope"_s, nullptr));
         QCOMPARE(QApplication::style(), estilo);
-        QCOMPARE(ActiveStyle(), u"Glow"_s);
+        QCOMPARE(m_temas.ActiveStyle(), u"Glow"_s);
     }
 
     void sistemaVoltaComoEra()
     {
-        QVERIFY(TrySetStyle(u"Luna"_s, nullptr));
-        QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
+        QVERIFY(m_temas.TrySetStyle(u"Luna"_s, nullptr));
+        QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
         // The platform's native style: on Windows that is not the one an offscreen start picks.
         QCOMPARE(QApplication::style()->name(), EstiloDoSistema());
         QCOMPARE(QApplication::palette(), m_paletaInicial);
@@ -275,7 +265,7 @@ private slots:
         QList<QPalette> paletas{m_paletaInicial};
         QStringList folhas{QString()};
         for (const QString &nome : NomesNaOrdem.mid(1)) {
-            QVERIFY2(TrySetStyle(nome, nullptr), qPrintable(nome));
+            QVERIFY2(m_temas.TrySetStyle(nome, nullptr), qPrintable(nome));
             QVERIFY2(!qApp->styleSheet().isEmpty(), qPrintable(nome));
             for (qsizetype i = 0; i < paletas.size(); ++i) {
                 QVERIFY2(QApplication::palette() != paletas[i], qPrintable(nome + u" and "_s + NomesNaOrdem[i]));
@@ -340,7 +330,7 @@ private slots:
     void contraste()
     {
         QFETCH(QString, nome);
-        QVERIFY(TrySetStyle(nome, nullptr));
+        QVERIFY(m_temas.TrySetStyle(nome, nullptr));
         const QPalette p = QApplication::palette();
         using P = QPalette;
         struct Par
@@ -393,32 +383,33 @@ private slots:
         QFETCH(QString, nome);
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
-        QVERIFY(TrySetStyle(nome, nullptr));
+        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        QVERIFY(m_temas.TrySetStyle(nome, nullptr));
         janela.catalogo.ListaArquivos = {u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s};
-        janela.edt1->setText(u"asus"_s);
+        Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
         janela.btn1Click();
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
-        const QAbstractItemModel *modelo = janela.lst1->model();
+        const QAbstractItemModel *modelo = Controle<QListView>(janela, "lst1")->model();
         QCOMPARE(modelo->rowCount(), 2);
-        QCOMPARE(janela.lst1->visualRect(modelo->index(0, 0)).height(), 15);
-        QCOMPARE(janela.lst1->visualRect(modelo->index(1, 0)).top(), janela.lst1->visualRect(modelo->index(0, 0)).top() + 15);
+        QCOMPARE(Controle<QListView>(janela, "lst1")->visualRect(modelo->index(0, 0)).height(), 15);
+        QCOMPARE(Controle<QListView>(janela, "lst1")->visualRect(modelo->index(1, 0)).top(),
+                 Controle<QListView>(janela, "lst1")->visualRect(modelo->index(0, 0)).top() + 15);
     }
 
     void primeiroInicioSemArquivo()
     {
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
         QVERIFY(dialogs.caixas.isEmpty());
-        QCOMPARE(ActiveStyle(), u"Windows"_s);
+        QCOMPARE(m_temas.ActiveStyle(), u"Windows"_s);
         // "&" and the name, unless an item above starts with the same letter:
         // then the menu picks another free letter, if there is one.
         QStringList legendas, dicas;
         QList<QChar> teclas;
         QSet<QChar> iniciais;
-        for (const QAction *item : janela.Temas1->actions()) {
+        for (const QAction *item : Controle<QMenu>(janela, "Temas1")->actions()) {
             legendas.append(QString(item->text()).remove(u'&'));
             dicas.append(item->toolTip());
             const QChar inicial = item->toolTip().front().toLower();
@@ -442,7 +433,7 @@ private slots:
         QVERIFY(janela.close());
         QCOMPARE(LerIni(Ini(pasta), u"Configuracoes"_s, u"Estilo"_s), u"Windows"_s);
         DialogsGravados outros;
-        TForm1 segunda(outros, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 segunda(outros, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
         QVERIFY(outros.caixas.isEmpty());
         QCOMPARE(Marcados(segunda), QStringList{u"Windows"_s});
     }
@@ -452,10 +443,10 @@ private slots:
         QTemporaryDir pasta;
         {
             DialogsGravados dialogs;
-            TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
+            TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
             janela.show();
             Item(janela, u"Carbon"_s)->trigger();
-            QCOMPARE(ActiveStyle(), u"Carbon"_s);
+            QCOMPARE(m_temas.ActiveStyle(), u"Carbon"_s);
             QCOMPARE(Marcados(janela), QStringList{u"Carbon"_s});
             QVERIFY(!QFile::exists(Ini(pasta))); // nothing is written before the close
             QVERIFY(janela.close());
@@ -463,10 +454,10 @@ private slots:
         }
         QCOMPARE(Ler(Ini(pasta)), QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n"));
 
-        QVERIFY(TrySetStyle(u"Windows"_s, nullptr));
+        QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
-        QCOMPARE(ActiveStyle(), u"Carbon"_s); // before the window is first shown
+        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        QCOMPARE(m_temas.ActiveStyle(), u"Carbon"_s); // before the window is first shown
         QCOMPARE(Marcados(janela), QStringList{u"Carbon"_s});
         QVERIFY(dialogs.caixas.isEmpty());
     }
@@ -475,10 +466,10 @@ private slots:
     {
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
         for (const QString &nome : {u"Luna"_s, u"Glow"_s, u"Glow"_s, u"Windows"_s, u"Windows10 SlateGray"_s}) {
             Item(janela, nome)->trigger();
-            QCOMPARE(ActiveStyle(), nome);
+            QCOMPARE(m_temas.ActiveStyle(), nome);
             QCOMPARE(Marcados(janela), QStringList{nome});
         }
         QVERIFY(dialogs.caixas.isEmpty());
@@ -512,12 +503,12 @@ private slots:
             for (const QWidget *w : QApplication::topLevelWidgets())
                 janelaVisivel = janelaVisivel || w->isVisible();
         };
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
         const QString erro = u"Style '"_s + QString::fromUtf8(guardado) + u"' not found"_s;
         QCOMPARE(dialogs.Textos(), QStringList(erros, erro));
         QCOMPARE(ErrosDeEstilo(dialogs).size(), erros);
         QVERIFY(!janelaVisivel);
-        QCOMPARE(ActiveStyle(), ativo);
+        QCOMPARE(m_temas.ActiveStyle(), ativo);
         QCOMPARE(Marcados(janela), QStringList{ativo});
         janela.close();
         QCOMPARE(Ler(Ini(pasta)), "[Configuracoes]\r\nEstilo=" + ativo.toUtf8() + "\r\n");
@@ -530,8 +521,8 @@ private slots:
                                  "[Configuracoes]\r\nOutra=sim\r\nEstilo=Luna\r\nDepois=2\r\n[Fim]\r\nZ=\xff\r\n";
         Gravar(Ini(pasta), antes);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
-        QCOMPARE(ActiveStyle(), u"Luna"_s);
+        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        QCOMPARE(m_temas.ActiveStyle(), u"Luna"_s);
         Item(janela, u"Auric"_s)->trigger();
         janela.close();
         QCOMPARE(Ler(Ini(pasta)), QByteArray(antes).replace("Estilo=Luna", "Estilo=Auric"));
@@ -543,7 +534,7 @@ private slots:
         QTemporaryDir pasta;
         Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=Luna\r\n");
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         Item(janela, u"Glow"_s)->trigger();
@@ -560,7 +551,7 @@ private slots:
         QTemporaryDir pasta;
         QVERIFY(QDir().mkpath(Ini(pasta))); // a folder where the file should be
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela));
         Item(janela, u"Silver"_s)->trigger();

@@ -1,10 +1,13 @@
+#include "ArquivosDeTeste.h"
+#include "ClienteHttp.h"
+#include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
-#include "PrincipalDeTeste.h"
-#include "UForme.h"
+#include "VerificacaoDeVersao.h"
 #include "Versao.h"
 #include "VersaoArquivo.h"
 
-#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 
 #ifdef _WIN32
@@ -14,13 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Gravar(const QString &caminho, const QByteArray &dados)
-{
-    QFile arquivo(caminho);
-    QVERIFY(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write(dados);
-}
 
 #ifdef _WIN32
 // A small program whose version resource holds the numbers; a fixed part
@@ -73,6 +69,14 @@ Rota Json(const QByteArray &corpo, int status = 200)
 
 const QString Erro = u"\u26A0 Erro ao verificar versão: "_s;
 
+// The start-up check as the window runs it, with the configuration's addresses.
+bool Verificar(Dialogs &dialogs, const Configuracao &configuracao)
+{
+    return VerificarVersaoPublicada(
+        dialogs, [&] { return std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs); },
+        QUrl(configuracao.EnderecoVersao()), configuracao.caminhoExecutavel);
+}
+
 QString Aviso(const QString &disponivel)
 {
     return u"\u26A0 Atualização disponível!\r\nVersão atual: 2.3.0.0\r\nVersão disponível: "_s + disponivel
@@ -85,7 +89,6 @@ class TesteVersao : public QObject
 {
     Q_OBJECT
 
-    RelogioManual m_relogio;
     QTemporaryDir m_pasta;
     HostHttps m_host;
 
@@ -212,9 +215,9 @@ private slots:
         m_host.Definir("/tavolune/versao.json", Json(corpo, status));
         Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        const bool aviso = Verificar(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QCOMPARE(dialogs.Textos(), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
-        QCOMPARE(janela.AtualizarVerso1->isEnabled(), habilitado);
+        QCOMPARE(aviso, habilitado);
     }
 
     void falhasDeRede()
@@ -228,50 +231,17 @@ private slots:
         Configuracao recusada = ConfiguracaoDeTeste(m_host, m_pasta.path());
         recusada.servidor = u"https://127.0.0.1:%1/"_s.arg(porta);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, recusada);
+        QVERIFY(!Verificar(dialogs, recusada));
         QCOMPARE(dialogs.Textos(), QStringList{Erro + u"Conexão recusada pelo servidor 127.0.0.1"_s});
-        QVERIFY(!janela.AtualizarVerso1->isEnabled());
 
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
         falso.Definir("/tavolune/versao.json", Json("{\"versao\":\"9\"}"));
         DialogsGravados outros;
-        TForm1 outra(outros, m_relogio, ConfiguracaoDeTeste(falso, m_pasta.path()));
+        QVERIFY(!Verificar(outros, ConfiguracaoDeTeste(falso, m_pasta.path())));
         QCOMPARE(outros.Textos().size(), 1);
         QVERIFY2(outros.Textos().first().startsWith(Erro + u"Falha na conexão segura"_s), qPrintable(outros.Textos().first()));
-        QVERIFY(!outra.AtualizarVerso1->isEnabled());
-    }
-
-    void avisoVemAntesDaJanela()
-    {
-        m_host.Definir("/tavolune/versao.json", Json("{\"versao\":\"9.0.0.0\"}"));
-        Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
-        DialogsGravados dialogs;
-        bool algumaJanelaVisivel = true;
-        dialogs.aoMostrar = [&](const DialogsGravados::Caixa &) {
-            algumaJanelaVisivel = false;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                algumaJanelaVisivel = algumaJanelaVisivel || w->isVisible();
-        };
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        QCOMPARE(dialogs.Textos(), QStringList{Aviso(u"9.0.0.0"_s)});
-        QVERIFY(!algumaJanelaVisivel);
-        QVERIFY(janela.AtualizarVerso1->isEnabled());
-    }
-
-    void versaoAtual()
-    {
-        m_host.Definir("/tavolune/versao.json", Json("{\"versao\":\"2.3.0.0\"}"));
-        Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.VersoAtual2->trigger();
-        QCOMPARE(dialogs.Textos(), QStringList{u"\U0001F4E6 Versão atual do programa: 2.3.0.0"_s});
-        // The file is read anew at every call: a replaced executable reports its own version.
-        Gravar(m_pasta.filePath(u"Tavolune"_s), QByteArray("sem bloco"));
-        janela.VersoAtual2->trigger();
-        QCOMPARE(dialogs.Textos().last(), u"\U0001F4E6 Versão atual do programa: Versão desconhecida"_s);
     }
 };
 
-TAVOLUNE_TEST_MAIN(TesteVersao)
+QTEST_GUILESS_MAIN(TesteVersao)
 #include "tst_versao.moc"

@@ -1,0 +1,42 @@
+#include "BaixarSelecao.h"
+
+#include "Arquivos.h"
+#include "ClienteHttp.h"
+#include "Dialogs.h"
+#include "Download.h"
+#include "Sistema.h"
+#include "Transferencia.h"
+
+#include <QDir>
+#include <QScopeGuard>
+
+void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QStringList &catalogo,
+                   const QString &selecao, const QString &prefixoDownload, const QString &pastaDoExecutavel,
+                   const std::function<void(int posicao)> &mostrarProgresso)
+{
+    const PlanoDeDownload plano = PlanejarDownload(catalogo, selecao, prefixoDownload, pastaDoExecutavel);
+    if (!plano.recusa.isEmpty()) {
+        dialogs.Informar(plano.recusa);
+        return;
+    }
+    CriarPasta(plano.pastaDaCategoria); // a failure shows when the file is created
+    const QString destinoMostrado = QDir::toNativeSeparators(plano.destino);
+    if (ArquivoExiste(plano.destino) && dialogs.Confirmar(PerguntaDeSubstituicao(destinoMostrado)) == Resposta::Nao) {
+        dialogs.Informar(QStringLiteral("Download cancelado para evitar sobrescrita."));
+        return;
+    }
+
+    const auto zerar = qScopeGuard([&] { mostrarProgresso(0); });
+    const std::unique_ptr<ClienteHttp> cliente = novoCliente();
+    mostrarProgresso(0);
+    const ResultadoDoDownload resultado = BaixarArquivo(*cliente, plano.endereco, plano.destino, [&](qint64 esperado, qint64 lidos) {
+        mostrarProgresso(PosicaoDoProgresso(esperado, lidos));
+        ProcessarEventosPendentes();
+    });
+    if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
+        mostrarProgresso(100);
+        dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);
+    } else {
+        dialogs.Informar(MensagemDoResultado(resultado));
+    }
+}

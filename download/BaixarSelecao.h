@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ClienteHttp;
+class Dialogs;
+
+// The download button's whole work for the selected entry key: the plan and
+// its refusals, the category folder, the overwrite question, the transfer and
+// its outcome, every message shown through `dialogs`. The client is made by
+// `novoCliente` only once the transfer goes ahead, so that a failure to make
+// one is reported where the request's would be.
+//
+// `mostrarProgresso` sets the bar: 0 before the request, the share received
+// after every block, 100 while the success message is open, and 0 at the end
+// on every way out. After every block the pending events, user input
+// included, are handled, so that the window keeps reacting: other handlers
+// may run inside a download, and the caller decides which may start.
+// Errors of the transfer propagate once the bar is back at 0.
+void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QStringList &catalogo,
+                   const QString &selecao, const QString &prefixoDownload, const QString &pastaDoExecutavel,
+                   const std::function<void(int posicao)> &mostrarProgresso);

@@ -1,0 +1,378 @@
+#include "ArquivosDeTeste.h"
+#include "BaixarSelecao.h"
+#include "ClienteHttp.h"
+#include "ConfiguracaoDeTeste.h"
+#include "DialogsGravados.h"
+#include "Download.h"
+#include "PaginaDeCota.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Antigo = "conteúdo que o técnico já tinha\n";
+
+Rota Arquivo(const QByteArray &conteudo, const QByteArray &disposicao = "attachment; filename=\"f.bin\"")
+{
+    Rota rota;
+    rota.cabecalhos = {{"Content-Type", "application/octet-stream"}, {"Content-Disposition", disposicao}};
+    rota.corpo = conteudo;
+    return rota;
+}
+
+Rota Html(const QByteArray &corpo, int status = 200)
+{
+    return RotaCom("text/html; charset=utf-8", corpo, status);
+}
+
+} // namespace
+
+// The download workflow as the download button runs it, without the window:
+// the bar is a number here, recorded when it changes, as the window's bar
+// reports it.
+class TesteBaixarSelecao : public QObject
+{
+    Q_OBJECT
+
+    HostHttps m_host;
+    HostHttps m_outro; // the file host's second download host
+    std::unique_ptr<QTemporaryDir> m_pasta;
+    std::unique_ptr<DialogsGravados> m_dialogs;
+    QStringList m_catalogo;
+    int m_barra = 0;
+    QList<int> m_progresso;
+
+    QString Destino(const QString &nome = u"A15.bin"_s) const { return m_pasta->path() + u"/Bios/"_s + nome; }
+
+    // As the window's handler runs it: inside the default error handling.
+    void Baixar(const QString &chave = u"Bios-A15.bin"_s)
+    {
+        m_progresso.clear();
+        const Configuracao configuracao = ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000);
+        ExecutarTratado(*m_dialogs, [&] {
+            BaixarSelecao(
+                *m_dialogs, [&] { return std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs); }, m_catalogo,
+                chave, configuracao.prefixoDownload, m_pasta->path() + u'/',
+                [this](int posicao) {
+                    const int barra = std::min(posicao, 100);
+                    if (barra != m_barra)
+                        m_progresso.append(barra);
+                    m_barra = barra;
+                });
+        });
+    }
+
+    void GravarAntigo()
+    {
+        QDir().mkpath(m_pasta->path() + u"/Bios"_s);
+        Gravar(Destino(), Antigo);
+    }
+
+    QStringList ArquivosDaCategoria() const { return QDir(m_pasta->path() + u"/Bios"_s).entryList(QDir::Files | QDir::Hidden); }
+
+private slots:
+    void init()
+    {
+        m_host.LimparPedidos();
+        m_host.LimparRotas();
+        m_outro.LimparPedidos();
+        m_outro.LimparRotas();
+        m_pasta = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<DialogsGravados>();
+        m_dialogs->respostaPadrao = Resposta::Sim;
+        m_catalogo = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
+        m_barra = 0;
+    }
+
+    void arquivoPequenoPorRedirecionamento_data()
+    {
+        QTest::addColumn<bool>("comTamanho");
+        QTest::newRow("with Content-Length") << true;
+        QTest::newRow("without Content-Length") << false;
+    }
+    void arquivoPequenoPorRedirecionamento()
+    {
+        QFETCH(bool, comTamanho);
+        const QByteArray conteudo = ConteudoGerado(7, 3 * 1024 * 1024 + 17);
+        Rota arquivo = Arquivo(conteudo, "attachment; filename=\"A15.bin\"; filename*=UTF-8''A15.bin");
+        arquivo.semTamanho = !comTamanho;
+        m_outro.Definir("/download", arquivo);
+        Rota redirecao;
+        redirecao.status = 303;
+        redirecao.cabecalhos = {{"Location", m_outro.Url(u"/download?id=1A15&export=download"_s).toUtf8()}};
+        m_host.Definir("/uc?export=download&id=1A15", redirecao);
+        Baixar();
+        QCOMPARE(m_dialogs->Textos(), QStringList{u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino())});
+        QCOMPARE(Ler(Destino()), conteudo);
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+        QCOMPARE(m_progresso.last(), 0);
+        QCOMPARE(m_progresso[m_progresso.size() - 2], 100);
+        if (comTamanho) {
+            // The bar moved while the file arrived.
+            QVERIFY(std::any_of(m_progresso.cbegin(), m_progresso.cend(), [](int v) { return v > 0 && v < 100; }));
+        } else {
+            QCOMPARE(m_progresso, (QList<int>{100, 0})); // at 0 throughout, then full on success
+        }
+    }
+
+    void arquivoGrandeAtrasDaConfirmacao_data()
+    {
+        QTest::addColumn<QByteArray>("pagina");
+        QTest::addColumn<QByteArray>("metodo");
+        QTest::addColumn<QByteArray>("alvo");
+        QTest::addColumn<QByteArray>("cookie");
+        QTest::newRow("2024 form") << QByteArray("<html><body><form id=\"download-form\" action=\"%OUTRO%/download\" method=\"get\">"
+                                                 "<input type=\"submit\" id=\"uc-download-link\" value=\"Download anyway\"/>"
+                                                 "<input type=\"hidden\" name=\"id\" value=\"1A15\">"
+                                                 "<input type=\"hidden\" name=\"export\" value=\"download\">"
+                                                 "<input type=\"hidden\" name=\"confirm\" value=\"t\">"
+                                                 "<input type=\"hidden\" name=\"uuid\" value=\"ce320bab-e9f0\"></form></body></html>")
+                                   << QByteArray("GET") << QByteArray("/download?id=1A15&export=download&confirm=t&uuid=ce320bab-e9f0")
+                                   << QByteArray();
+        QTest::newRow("2023 post form") << QByteArray("<form id=\"download-form\" action=\"%OUTRO%/uc?id=1A15&amp;export=download&amp;"
+                                                      "confirm=t&amp;uuid=U1\" method=\"post\"><input type=\"submit\" "
+                                                      "id=\"uc-download-link\" value=\"Download anyway\"/></form>")
+                                        << QByteArray("POST") << QByteArray("/uc?id=1A15&export=download&confirm=t&uuid=U1")
+                                        << QByteArray();
+        QTest::newRow("older link and cookie") << QByteArray(
+            "<a id=\"uc-download-link\" href=\"/uc?export=download&amp;confirm=Tk9&amp;id=1A15\">"
+            "Download anyway</a>") << QByteArray("GET")
+                                               << QByteArray("/uc?export=download&confirm=Tk9&id=1A15")
+                                               << QByteArray("download_warning_13058876669334088843_1A15=Tk9");
+    }
+    void arquivoGrandeAtrasDaConfirmacao()
+    {
+        QFETCH(QByteArray, pagina);
+        QFETCH(QByteArray, metodo);
+        QFETCH(QByteArray, alvo);
+        QFETCH(QByteArray, cookie);
+        const bool mesmoHost = !cookie.isEmpty();
+        HostHttps &destino = mesmoHost ? m_host : m_outro;
+        Rota confirmacao = Html(pagina.replace("%OUTRO%", m_outro.Url({}).toUtf8()));
+        if (!cookie.isEmpty())
+            confirmacao.cabecalhos.append(qMakePair(QByteArray("Set-Cookie"), cookie + "; Path=/"));
+        m_host.Definir("/uc?export=download&id=1A15", confirmacao);
+        Rota arquivo = Arquivo({});
+        arquivo.tamanhoGerado = 24 * 1024 * 1024;
+        arquivo.exigirCookie = cookie;
+        destino.Definir(alvo, arquivo);
+        Baixar();
+        QCOMPARE(m_dialogs->Textos(), QStringList{u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino())});
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, 24 * 1024 * 1024));
+        QList<Pedido> confirmacoes;
+        for (const Pedido &p : destino.Pedidos()) {
+            if (p.alvo == alvo)
+                confirmacoes.append(p);
+        }
+        QCOMPARE(confirmacoes.size(), 1);
+        QCOMPARE(confirmacoes[0].metodo, metodo);
+        if (!cookie.isEmpty())
+            QCOMPARE(confirmacoes[0].Cabecalho("cookie"), cookie);
+    }
+
+    void falhasNaoTocamNoArquivoExistente_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem"); // information message, or the start of the error box
+        QTest::addColumn<bool>("caixaDeErro");
+        QTest::newRow("quota page, 200") << u"cota200"_s
+                                         << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: "_s
+                + Cota() << false;
+        QTest::newRow("quota page, 403") << u"cota403"_s << u"Erro HTTP: 403\r\n"_s + Cota() << false;
+        QTest::newRow("sign-in redirect")
+            << u"login"_s
+            << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: o arquivo não está compartilhado publicamente (o servidor pede login)."_s
+            << false;
+        QTest::newRow("second confirmation page")
+            << u"dupla"_s
+            << u"\u26A0 O servidor de arquivos recusou o download agora; nada foi salvo.\r\nMotivo: o servidor pediu uma nova confirmação depois da primeira."_s
+            << false;
+        QTest::newRow("404") << u"404"_s << u"Erro HTTP: 404\r\no arquivo não existe mais no servidor."_s << false;
+        QTest::newRow("500 without a page") << u"500"_s << u"Erro HTTP: 500"_s << false;
+        QTest::newRow("page beyond 4 MiB") << u"grande"_s
+                                           << u"O servidor de arquivos enviou uma página em vez do arquivo; nada foi salvo."_s << true;
+        QTest::newRow("body cut short") << u"cortado"_s << u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta."_s << true;
+        QTest::newRow("time-out") << u"lento"_s << u"Tempo esgotado (3 s) aguardando o servidor 127.0.0.1."_s << true;
+    }
+    void falhasNaoTocamNoArquivoExistente()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        QFETCH(bool, caixaDeErro);
+        const QByteArray alvo = "/uc?export=download&id=1A15";
+        if (caso == u"cota200" || caso == u"cota403") {
+            m_host.Definir(alvo, Html(PaginaDeCota, caso == u"cota200" ? 200 : 403));
+        } else if (caso == u"login") {
+            Rota r;
+            r.status = 302;
+            r.cabecalhos = {{"Location", "/ServiceLogin?continue=https://drive.google.com/uc"}};
+            m_host.Definir(alvo, r);
+            m_host.Definir("/ServiceLogin", Html("<html><form action=\"https://accounts.google.com/signin/v2\">Sign in</form></html>"));
+        } else if (caso == u"dupla") {
+            m_host.Definir(alvo,
+                           Html("<form id=\"download-form\" action=\"/confirmar\" method=\"get\"><input type=\"hidden\" name=\"id\" "
+                                "value=\"1A15\"></form>"));
+            m_host.Definir("/confirmar",
+                           Html("<form id=\"download-form\" action=\"/confirmar\" method=\"get\"><input type=\"hidden\" name=\"id\" "
+                                "value=\"1A15\"></form>"));
+        } else if (caso == u"500") {
+            Rota r = Arquivo("falha interna");
+            r.status = 500;
+            m_host.Definir(alvo, r);
+        } else if (caso == u"grande") {
+            m_host.Definir(alvo, Html("<html>" + QByteArray(4 * 1024 * 1024, 'x') + "</html>"));
+        } else if (caso == u"cortado") {
+            Rota r = Arquivo(ConteudoGerado(0, 4 * 1024 * 1024));
+            r.cortarEm = 1024 * 1024;
+            m_host.Definir(alvo, r);
+        } else if (caso == u"lento") {
+            Rota r = Arquivo("tarde demais");
+            r.atrasoMs = 6000;
+            m_host.Definir(alvo, r);
+        } // "404": no route
+        GravarAntigo();
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.size(), 2); // the overwrite question, then the outcome
+        QCOMPARE(m_dialogs->caixas[1].tipo, caixaDeErro ? DialogsGravados::Tipo::Erro : DialogsGravados::Tipo::Informacao);
+        QCOMPARE(m_dialogs->caixas[1].texto, mensagem);
+        QCOMPARE(Ler(Destino()), Antigo);
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s}); // no temporary file left
+        QCOMPARE(m_barra, 0);
+    }
+
+    void arquivoESalvoComoServido()
+    {
+        // The download asks for no encoding, so a coded answer is kept as it came.
+        const QByteArray conteudo = QByteArray("linha de esquema\n").repeated(200000);
+        Rota r = Arquivo(conteudo);
+        r.compressao = "gzip";
+        m_host.Definir("/uc?export=download&id=1A15", r);
+        Baixar();
+        QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
+        QVERIFY(m_host.Pedidos().first().Cabecalho("accept-encoding").isNull());
+        const QByteArray salvo = Ler(Destino());
+        QVERIFY(salvo.startsWith("\x1f\x8b")); // the gzip stream itself
+        QVERIFY(salvo.size() < conteudo.size() / 10);
+        QCOMPARE(m_progresso[m_progresso.size() - 2], 100); // the bar counts the bytes served
+    }
+
+    void corpoAlemDoAnunciadoParaNoTamanhoAnunciado()
+    {
+        // More bytes than Content-Length, then the close: the announced body is the file.
+        Rota r = Arquivo(ConteudoGerado(0, 2 * 1024 * 1024));
+        r.tamanhoAnunciado = 1024 * 1024;
+        m_host.Definir("/uc?export=download&id=1A15", r);
+        Baixar();
+        QVERIFY(m_dialogs->Textos().last().startsWith(u"Download concluído!!!"_s));
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, 1024 * 1024));
+        QCOMPARE(m_progresso.mid(m_progresso.size() - 2), (QList<int>{100, 0}));
+    }
+
+    void perguntaDeSubstituicao_data()
+    {
+        QTest::addColumn<int>("resposta");
+        QTest::addColumn<bool>("substitui");
+        QTest::newRow("Yes") << int(Resposta::Sim) << true;
+        QTest::newRow("No") << int(Resposta::Nao) << false;
+        QTest::newRow("neither") << int(Resposta::Nenhuma) << true;
+    }
+    void perguntaDeSubstituicao()
+    {
+        QFETCH(int, resposta);
+        QFETCH(bool, substitui);
+        m_host.Definir("/uc?export=download&id=1A15", Arquivo("novo"));
+        GravarAntigo();
+        m_dialogs->respostas = {Resposta(resposta)};
+        Baixar();
+        const QString caminho = QDir::toNativeSeparators(Destino());
+        QCOMPARE(
+            m_dialogs->Textos().first(),
+            u"\u26A0 O arquivo já existe:\r\n"_s + caminho
+                + u"\r\n\r\nDeseja substituir o arquivo existente?\r\n(Use esta opção se o arquivo estiver corrompido ou incompleto)"_s);
+        QCOMPARE(m_dialogs->caixas.first().tipo, DialogsGravados::Tipo::Confirmacao);
+        QCOMPARE(m_dialogs->Textos().last(),
+                 substitui ? u"Download concluído!!!\r\n"_s + caminho : u"Download cancelado para evitar sobrescrita."_s);
+        QCOMPARE(Ler(Destino()), substitui ? QByteArray("novo") : Antigo);
+        QCOMPARE(m_host.Pedidos().size(), substitui ? 1 : 0);
+    }
+
+    void nomesRecusadosNadaCriam()
+    {
+        for (const QString &chave :
+             {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
+            m_catalogo = {chave + u";1X"_s};
+            m_dialogs->caixas.clear();
+            Baixar(chave);
+            QCOMPARE(m_dialogs->Textos(), QStringList{MensagemDeNomeRecusado(DividirSelecao(chave).nomeDoArquivo)});
+        }
+        QCOMPARE(QDir(m_pasta->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+        QVERIFY(m_host.Pedidos().isEmpty());
+    }
+
+    void destinoQueEUmaPasta()
+    {
+        m_host.Definir("/uc?export=download&id=1A15", Arquivo("novo"));
+        QVERIFY(QDir().mkpath(Destino() + u"/dentro"_s));
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.size(), 1); // no overwrite question: a folder is no file
+        QCOMPARE(m_dialogs->caixas[0].tipo, DialogsGravados::Tipo::Erro);
+        QCOMPARE(m_dialogs->caixas[0].texto,
+                 u"Não foi possível criar o arquivo "_s + QDir::toNativeSeparators(Destino()) + u": existe uma pasta com esse nome."_s);
+        QVERIFY(QFileInfo(Destino() + u"/dentro"_s).isDir());
+        QVERIFY(m_host.Pedidos().isEmpty());
+        QCOMPARE(m_barra, 0);
+    }
+
+    void identificadorChegaCodificado()
+    {
+        m_catalogo = {u"Bios-A15.bin; id com;x&y=z"_s};
+        m_host.Definir("/uc?export=download&id=%20id%20com%3Bx%26y%3Dz", Arquivo("ok"));
+        Baixar();
+        QCOMPARE(m_host.Pedidos().size(), 1);
+        QCOMPARE(m_host.Pedidos()[0].alvo, QByteArray("/uc?export=download&id=%20id%20com%3Bx%26y%3Dz"));
+        QCOMPARE(Ler(Destino()), QByteArray("ok"));
+    }
+
+    void primeiraLinhaIgualVenceESoAaZSaoDobrados()
+    {
+        m_catalogo = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
+        m_host.Definir("/uc?export=download&id=1primeiro", Arquivo("primeiro"));
+        m_host.Definir("/uc?export=download&id=1segundo", Arquivo("segundo"));
+        Baixar(u"Bios-A15.bin"_s);
+        QCOMPARE(Ler(Destino()), QByteArray("primeiro"));
+        m_dialogs->caixas.clear();
+        Baixar(u"Bios-çx.bin"_s);
+        QCOMPARE(m_dialogs->Textos(), QStringList{u"Arquivo não encontrado na lista de IDs."_s});
+    }
+
+    void semHifen()
+    {
+        m_catalogo = {u"semhifen.bin;1S"_s};
+        m_host.Definir("/uc?export=download&id=1S", Arquivo("s"));
+        Baixar(u"semhifen.bin"_s);
+        QCOMPARE(Ler(m_pasta->path() + u"/Desconhecido/semhifen.bin"_s), QByteArray("s"));
+    }
+
+    // Last: once the application is quitting, no later event loop of this process runs.
+    void programaEncerradoNoMeioNaoDeixaArquivoParcial()
+    {
+        Rota r = Arquivo({});
+        r.tamanhoGerado = 64 * 1024 * 1024;
+        m_host.Definir("/uc?export=download&id=1A15", r);
+        GravarAntigo();
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); }); // as closing the window does
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.last().tipo, DialogsGravados::Tipo::Erro);
+        QCOMPARE(m_dialogs->caixas.last().texto, u"A transferência foi interrompida porque o programa está sendo encerrado."_s);
+        QCOMPARE(Ler(Destino()), Antigo);
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TesteBaixarSelecao)
+#include "tst_baixarselecao.moc"

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The whole content of a file, or "(ausente)" when it cannot be read, so a
+// missing file never compares equal to an empty one.
+QByteArray Ler(const QString &caminho);
+
+// Writes the bytes as the whole content of the file; a failure fails the running test.
+void Gravar(const QString &caminho, const QByteArray &dados);

@@ -4,6 +4,7 @@
 #include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
 #include "Erro.h"
+#include "Esperas.h"
 #include "PaginaDeCodigo.h"
 #include "Processo.h"
 #include "Versao.h"
@@ -262,10 +263,10 @@ private slots:
         Gravar(pasta + u"novo.upd"_s, novo);
         QProcess antigo;
         antigo.start(u"sleep"_s, {u"60"_s});
-        QVERIFY(antigo.waitForStarted());
+        QVERIFY(antigo.waitForStarted(EsperaGenerosaMs));
         const auto encerrar = qScopeGuard([&] {
             antigo.kill();
-            antigo.waitForFinished();
+            antigo.waitForFinished(EsperaGenerosaMs);
         });
 
         const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, nome);
@@ -275,13 +276,13 @@ private slots:
         Gravar(script.caminho, ScriptSh(nome, antigo.processId()));
         QVERIFY(IniciarProcessoOculto(script.linhaDeComando.toStdU16String(), pasta.toStdU16String()));
 
-        QVERIFY(antigo.waitForFinished(20000));
+        QVERIFY(antigo.waitForFinished(EsperaGenerosaMs));
         QCOMPARE(antigo.exitStatus(), QProcess::CrashExit);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pasta + u"iniciado"_s) && !QFile::exists(script.caminho), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pasta + u"iniciado"_s) && !QFile::exists(script.caminho), EsperaGenerosaMs);
         QCOMPARE(Ler(pasta + nome), novo);
         QVERIFY(QFileInfo(pasta + nome).isExecutable());
         QVERIFY(!QFile::exists(pasta + u"novo.upd"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(Ler(pasta + u"iniciado"_s), QFile::encodeName(QDir(pasta).canonicalPath()) + '\n', 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Ler(pasta + u"iniciado"_s), QFile::encodeName(QDir(pasta).canonicalPath()) + '\n', EsperaGenerosaMs);
     }
 #endif
 
@@ -525,10 +526,10 @@ private slots:
         QCOMPARE(ObterVersaoAtual(programa), QStringLiteral(TAVOLUNE_VERSAO));
         const auto encerrar = qScopeGuard([&] {
             // Also after a failure: a script that runs starts the program, which must not outlive the test.
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir + u"atualizar.sh"_s), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir + u"atualizar.sh"_s), EsperaGenerosaMs);
             for (const qint64 id : ProcessosDe(programa))
                 ::kill(pid_t(id), SIGKILL);
-            QTRY_VERIFY(ProcessosDe(programa).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(ProcessosDe(programa).isEmpty(), EsperaGenerosaMs);
         });
 
         // Signed the way the maker does it, with the commands the README gives.
@@ -543,7 +544,7 @@ private slots:
 openssl genpkey -algorithm ed25519 -out tavolune-atualizacao.pem
 openssl pkey -in tavolune-atualizacao.pem -pubout -outform DER | tail -c 32 | od -An -v -tx1 | tr -d ' \n' > chave-publica.txt
 openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -out Tavolune.exe.sig)"_s});
-        QVERIFY(openssl.waitForFinished(30000));
+        QVERIFY(openssl.waitForFinished(EsperaGenerosaMs));
         QVERIFY2(openssl.exitCode() == 0, openssl.readAllStandardError().constData());
         m_host.LimparPedidos();
         m_host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\":\"" + VersaoNova.toLatin1() + "\"}"));
@@ -561,18 +562,18 @@ openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -o
         processo.setWorkingDirectory(outraPastaAtual ? raiz.path() : dir);
         processo.setProcessChannelMode(QProcess::MergedChannels);
         processo.start(programa, {});
-        QVERIFY(processo.waitForFinished(60000));
+        QVERIFY(processo.waitForFinished(EsperaGenerosaMs));
         const QString saida = QString::fromUtf8(processo.readAll());
         QVERIFY2(processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0, qPrintable(saida));
         QVERIFY2(saida.contains(u"Versão disponível: "_s + VersaoNova), qPrintable(saida));
         QVERIFY2(!saida.contains(Prefixo) && !saida.contains(u"Erro ao iniciar o processo."_s), qPrintable(saida));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir + u"atualizar.sh"_s) && ProcessosDe(programa).size() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(dir + u"atualizar.sh"_s) && ProcessosDe(programa).size() == 1, EsperaGenerosaMs);
         QCOMPARE(ObterVersaoAtual(programa), VersaoNova);
         QCOMPARE(Ler(programa), versaoB);
         QVERIFY(!QFile::exists(dir + u"novo.upd"_s));
         // The new version makes its own start-up check.
-        QTRY_COMPARE_WITH_TIMEOUT(CaminhosPedidos().count(u"/tavolune/versao.json"_s), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(CaminhosPedidos().count(u"/tavolune/versao.json"_s), 2, EsperaGenerosaMs);
         // Ended through the quit request: the window's close handling, which stores the theme, did not run.
         QVERIFY(!QFile::exists(dir + u"Tavolune.ini"_s));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{nome});

@@ -1,4 +1,5 @@
 #include "DialogsGravados.h"
+#include "Esperas.h"
 #include "PrincipalDeTeste.h"
 #include "Temas.h"
 #include "UForme.h"
@@ -20,7 +21,7 @@ QByteArray Iniciar(QProcess &processo, const QProcessEnvironment &ambiente = QPr
 {
     processo.setProcessEnvironment(ambiente);
     processo.start(QStringLiteral(TRAVA_AUXILIAR));
-    if (!processo.waitForStarted() || !processo.waitForReadyRead(10000))
+    if (!processo.waitForStarted(EsperaGenerosaMs) || !processo.waitForReadyRead(EsperaGenerosaMs))
         return "não iniciou";
     return processo.readLine().trimmed();
 }
@@ -28,7 +29,7 @@ QByteArray Iniciar(QProcess &processo, const QProcessEnvironment &ambiente = QPr
 void Encerrar(QProcess &processo)
 {
     processo.closeWriteChannel();
-    processo.waitForFinished(10000);
+    processo.waitForFinished(EsperaGenerosaMs);
 }
 
 #ifndef _WIN32
@@ -38,7 +39,7 @@ QStringList Janelas(const QProcessEnvironment &ambiente, qint64 pid, const QStri
     QProcess xdotool;
     xdotool.setProcessEnvironment(ambiente);
     xdotool.start(u"xdotool"_s, {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, titulo});
-    xdotool.waitForFinished(10000);
+    xdotool.waitForFinished(EsperaGenerosaMs);
     return QString::fromLatin1(xdotool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
@@ -67,7 +68,7 @@ private slots:
         QCOMPARE(Iniciar(primeira), QByteArray("adquirida"));
         QProcess segunda;
         QCOMPARE(Iniciar(segunda), QByteArray("recusada"));
-        QVERIFY(segunda.waitForFinished());
+        QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
 
         // The program itself, started while the first holds the lock: the
         // warning, the end, and no request to the maker's server.
@@ -109,11 +110,11 @@ private slots:
         }
         QProcess tela;
         tela.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s});
-        QVERIFY(tela.waitForReadyRead(10000));
+        QVERIFY(tela.waitForReadyRead(EsperaGenerosaMs));
         const QString display = u":"_s + QString::fromLatin1(tela.readLine().trimmed());
         const auto fecharTela = qScopeGuard([&] {
             tela.terminate();
-            tela.waitForFinished(10000);
+            tela.waitForFinished(EsperaGenerosaMs);
         });
 
         HostHttps host;
@@ -133,24 +134,24 @@ private slots:
         const auto encerrar = qScopeGuard([&] {
             for (QProcess *processo : {&segunda, &primeira}) {
                 processo->kill();
-                processo->waitForFinished(10000);
+                processo->waitForFinished(EsperaGenerosaMs);
             }
         });
         primeira.setProcessEnvironment(ambiente);
         primeira.start(programa, {});
-        QTRY_VERIFY_WITH_TIMEOUT(!Janelas(ambiente, primeira.processId(), u"Download"_s).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Janelas(ambiente, primeira.processId(), u"Download"_s).isEmpty(), EsperaGenerosaMs);
         QCOMPARE(PedidosDeVersao(host), 1);
 
         segunda.setProcessEnvironment(ambiente);
         segunda.start(programa, {});
         QStringList aviso;
-        QTRY_VERIFY_WITH_TIMEOUT(!(aviso = Janelas(ambiente, segunda.processId(), u"^Tavolune$"_s)).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!(aviso = Janelas(ambiente, segunda.processId(), u"^Tavolune$"_s)).isEmpty(), EsperaGenerosaMs);
         QVERIFY(Janelas(ambiente, segunda.processId(), u"Download"_s).isEmpty());
         QProcess tecla;
         tecla.setProcessEnvironment(ambiente);
         tecla.start(u"xdotool"_s, {u"key"_s, u"--window"_s, aviso.first(), u"Return"_s});
-        QVERIFY(tecla.waitForFinished(10000));
-        QVERIFY(segunda.waitForFinished(20000));
+        QVERIFY(tecla.waitForFinished(EsperaGenerosaMs));
+        QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
         QCOMPARE(segunda.exitStatus(), QProcess::NormalExit);
         QCOMPARE(segunda.exitCode(), 0);
         QCOMPARE(PedidosDeVersao(host), 1);
@@ -169,7 +170,7 @@ private slots:
         QCOMPARE(Iniciar(segunda, ambiente), QByteArray("recusada"));
         QVERIFY(QFileInfo(temporaria.path() + u"/tavolune-%1"_s.arg(getuid())).isDir());
         Encerrar(primeira);
-        QVERIFY(segunda.waitForFinished());
+        QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
     }
 #endif
 };

@@ -10,15 +10,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs `acao` on the message box once it is open.
-void QuandoAbrir(const std::function<void(QMessageBox &)> &acao)
+// Runs `acao` on the message box once it is open, for as long as it is in
+// scope. A box that the action leaves open is closed and fails the test, and
+// a box that never opens leaves the call to return: either way a fault fails
+// at once instead of waiting on a box that nobody answers.
+class QuandoAbrir final
 {
-    QTimer::singleShot(0, [acao] {
+public:
+    explicit QuandoAbrir(std::function<void(QMessageBox &)> acao) : m_acao(std::move(acao))
+    {
+        // Polled, not once: the box opens inside the call, whenever its event loop starts.
+        m_vigia.setInterval(5);
+        QObject::connect(&m_vigia, &QTimer::timeout, [this] { Vigiar(); });
+        m_vigia.start();
+    }
+
+private:
+    void Vigiar()
+    {
         auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(caixa);
-        acao(*caixa);
-    });
-}
+        if (!caixa)
+            return;
+        m_vigia.stop();
+        m_acao(*caixa);
+        if (caixa->isVisible()) {
+            caixa->done(-1);
+            QFAIL("the box was still open after the action");
+        }
+    }
+
+    std::function<void(QMessageBox &)> m_acao;
+    QTimer m_vigia;
+};
 
 QPushButton *Botao(QMessageBox &caixa, const QString &texto)
 {
@@ -50,7 +73,7 @@ private slots:
         QFETCH(bool, erro);
         QString titulo, texto;
         int icone = -1;
-        QuandoAbrir([&](QMessageBox &caixa) {
+        const QuandoAbrir vigia([&](QMessageBox &caixa) {
             titulo = caixa.windowTitle();
             texto = caixa.text();
             icone = caixa.icon();
@@ -81,7 +104,7 @@ private slots:
         const QString nome = u"Bios-<b>placa</b> rev."_s;
         QString texto;
         Qt::TextFormat formato = Qt::AutoText;
-        QuandoAbrir([&](QMessageBox &aberta) {
+        const QuandoAbrir vigia([&](QMessageBox &aberta) {
             texto = aberta.text();
             formato = aberta.textFormat();
             aberta.buttons().first()->click();
@@ -110,7 +133,7 @@ private slots:
         QFETCH(QString, acao);
         QString titulo;
         bool simEPadrao = false;
-        QuandoAbrir([&](QMessageBox &caixa) {
+        const QuandoAbrir vigia([&](QMessageBox &caixa) {
             titulo = caixa.windowTitle();
             simEPadrao = caixa.defaultButton() == Botao(caixa, u"&Yes"_s);
             if (acao == u"sim")
@@ -137,7 +160,7 @@ private slots:
         QString titulo, texto;
         QStringList botoes;
         QMessageBox::Icon icone = QMessageBox::NoIcon;
-        QuandoAbrir([&](QMessageBox &caixa) {
+        const QuandoAbrir vigia([&](QMessageBox &caixa) {
             titulo = caixa.windowTitle();
             texto = caixa.text();
             icone = caixa.icon();
@@ -184,7 +207,7 @@ private slots:
         QFETCH(int, erro);
         QString titulo, texto;
         QMessageBox::Icon icone = QMessageBox::NoIcon;
-        QuandoAbrir([&](QMessageBox &caixa) {
+        const QuandoAbrir vigia([&](QMessageBox &caixa) {
             titulo = caixa.windowTitle();
             texto = caixa.text();
             icone = caixa.icon();

@@ -3,6 +3,7 @@
 #include "Controle.h"
 #include "DialogsGravados.h"
 #include "Erro.h"
+#include "Esperas.h"
 #include "EstiloDoSistema.h"
 #include "PrincipalDeTeste.h"
 #include "Sistema.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMetaEnum>
 #include <QProcess>
@@ -221,9 +223,16 @@ private slots:
         QTest::newRow("not trimmed") << u" Carbon"_s << false << u"Windows"_s;
         QTest::newRow("empty") << QString() << false << u"Windows"_s;
         QTest::newRow("a name's start") << u"Windows10"_s << false << u"Windows"_s;
+        // The same in every locale: a Turkish one makes "I" a dotless ı and "i" a dotted İ.
+        QTest::newRow("capital I") << u"WINDOWS10 DARK"_s << true << u"Windows10 Dark"_s;
+        QTest::newRow("capital I, system look") << u"WINDOWS"_s << true << u"Windows"_s;
+        QTest::newRow("dotless ı is no i") << u"w\u0131ndows10 dark"_s << false << u"Windows"_s;
+        QTest::newRow("dotted İ is no I") << u"S\u0130LVER"_s << false << u"Windows"_s;
     }
     void escolherEstilo()
     {
+        if (qEnvironmentVariableIsSet("TAVOLUNE_LOCAL_TURCO")) // the run that proves the point
+            QCOMPARE(QLocale::system().toLower(u"I"_s), u"\u0131"_s);
         QFETCH(QString, nome);
         QFETCH(bool, aceito);
         DialogsGravados dialogs;
@@ -583,11 +592,11 @@ private slots:
         QProcess processo;
         processo.setProcessEnvironment(ambiente);
         processo.start(programa, {u"-platform"_s, u"nenhuma"_s, u"-style"_s, u"nenhum"_s, u"-reverse"_s});
-        QVERIFY(processo.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_host.Pedidos().isEmpty() || processo.state() == QProcess::NotRunning, 20000);
+        QVERIFY(processo.waitForStarted(EsperaGenerosaMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_host.Pedidos().isEmpty() || processo.state() == QProcess::NotRunning, EsperaGenerosaMs);
         const bool rodando = processo.state() == QProcess::Running;
         processo.kill();
-        processo.waitForFinished();
+        processo.waitForFinished(EsperaGenerosaMs);
         QVERIFY2(rodando, processo.readAllStandardError().constData());
         QCOMPARE(m_host.Pedidos().first().alvo, QByteArray("/tavolune/versao.json"));
     }

@@ -350,7 +350,7 @@ void TForm1::VersoAtual2Click()
 void TForm1::VerificarVersao()
 {
     if (VerificarVersaoPublicada(
-            m_dialogs, [this] { return NovoCliente(); }, QUrl(m_configuracao.EnderecoVersao()), m_configuracao.caminhoExecutavel))
+            m_dialogs, [this] { return NovoCliente(); }, m_configuracao.servidor, m_configuracao.caminhoExecutavel))
         AtualizarVerso1->setEnabled(true);
 }
 
@@ -366,7 +366,7 @@ void TForm1::AtualizarVerso1Click()
             return *nthtpclnt1;
         };
         encerrar = AtualizarPrograma(m_dialogs, cliente, m_configuracao.caminhoExecutavel, m_configuracao.chavePublicaAtualizacao,
-                                     QUrl(m_configuracao.EnderecoDoExecutavelNovo()), QUrl(m_configuracao.EnderecoDaAssinatura()));
+                                     m_configuracao.servidor);
     });
     if (encerrar)
         SolicitarFimDaAplicacao();

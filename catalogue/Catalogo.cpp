@@ -1,7 +1,6 @@
 #include "Catalogo.h"
 
 #include "ClienteHttp.h"
-#include "Configuracao.h"
 
 #include <QUrl>
 

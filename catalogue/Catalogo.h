@@ -13,6 +13,9 @@ class ClienteHttp;
 
 inline constexpr std::size_t NumeroDeCategorias = 4;
 
+// The most a list file may hold once decoded; past it the request fails.
+inline constexpr qsizetype LimiteDaListaDeArquivos = 256 * 1024 * 1024;
+
 struct Categoria
 {
     QString nome;             // also the first part of every entry key and the download folder

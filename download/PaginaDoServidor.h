@@ -4,6 +4,10 @@
 #include <QString>
 #include <QUrl>
 
+// The most an HTML answer where the file was expected may hold: a page of
+// the file host is far smaller, and a bigger one is no page of it.
+inline constexpr qsizetype LimiteDaPaginaDoServidor = 4 * 1024 * 1024;
+
 // What a page of the file host (an HTML answer where the file was expected) asks for.
 struct PaginaDoServidor
 {

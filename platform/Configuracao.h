@@ -18,17 +18,7 @@ struct Configuracao
     QString caminhoExecutavel;
     // Ed25519 public key (64 hex digits) that published executables must be signed with.
     QString chavePublicaAtualizacao;
-
-    QString EnderecoVersao() const { return servidor + QStringLiteral("versao.json"); }
-    QString EnderecoDoExecutavelNovo() const { return servidor + QStringLiteral("down/Tavolune.exe"); }
-    // Its detached signature: 64 raw bytes.
-    QString EnderecoDaAssinatura() const { return EnderecoDoExecutavelNovo() + QStringLiteral(".sig"); }
 };
-
-// Ceilings on answers held in memory; past one a request fails.
-inline constexpr qsizetype LimiteDaListaDeArquivos = 256 * 1024 * 1024; // after decoding
-inline constexpr qsizetype LimiteDaVersao = 64 * 1024;
-inline constexpr qsizetype LimiteDaPaginaDoServidor = 4 * 1024 * 1024;
 
 inline constexpr auto PrefixoDownloadPadrao = "https://drive.google.com/uc?export=download&id=";
 

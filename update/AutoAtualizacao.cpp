@@ -63,6 +63,16 @@ void ConferirArquivo(const QString &caminho, const QByteArray &assinatura, const
 
 } // namespace
 
+QUrl EnderecoDoExecutavelNovo(const QString &servidor)
+{
+    return QUrl(servidor + QStringLiteral("down/Tavolune.exe"));
+}
+
+QUrl EnderecoDaAssinatura(const QString &servidor)
+{
+    return QUrl(servidor + QStringLiteral("down/Tavolune.exe.sig"));
+}
+
 QByteArray ScriptCmd(const QString &nomeDoExecutavel, unsigned pagina)
 {
     QString nome = nomeDoExecutavel;
@@ -182,13 +192,15 @@ void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QStr
 }
 
 bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &cliente, const QString &caminhoExecutavel,
-                       const QString &chavePublicaHex, const QUrl &executavel, const QUrl &assinatura)
+                       const QString &chavePublicaHex, const QString &servidor)
 {
     try {
         const QString pasta = PastaDoExecutavel(caminhoExecutavel);
+        // Built before anything is fetched: a name the script cannot hold stops the update here.
         const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(caminhoExecutavel));
         const QByteArray chave = ChavePublicaDeAtualizacao(chavePublicaHex);
-        BaixarAtualizacao(cliente(), executavel, assinatura, pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
+        BaixarAtualizacao(cliente(), EnderecoDoExecutavelNovo(servidor), EnderecoDaAssinatura(servidor),
+                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
         GravarArquivo(script.caminho, script.conteudo);
         ExecutarComando(dialogs, script.linhaDeComando, pasta);
         return true;

@@ -12,6 +12,11 @@ class Dialogs;
 
 inline constexpr auto NomeDoDownloadDaAtualizacao = "novo.upd";
 
+// The published executable on the maker's server, whose address ends in
+// "/", and its detached signature: 64 raw bytes.
+QUrl EnderecoDoExecutavelNovo(const QString &servidor);
+QUrl EnderecoDaAssinatura(const QString &servidor);
+
 // "atualizar.cmd" for the command interpreter, in code page `pagina`: seven
 // lines, each ending in CR LF, with the executable name between double
 // quotes and each "%" of it doubled. ErroPlataforma when the page cannot
@@ -64,4 +69,4 @@ void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QStr
 // message was shown); false after "⚠ Erro ao baixar atualização: " and the
 // reason, the program going on.
 bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &cliente, const QString &caminhoExecutavel,
-                       const QString &chavePublicaHex, const QUrl &executavel, const QUrl &assinatura);
+                       const QString &chavePublicaHex, const QString &servidor);

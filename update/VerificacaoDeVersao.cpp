@@ -1,19 +1,18 @@
 #include "VerificacaoDeVersao.h"
 
 #include "ClienteHttp.h"
-#include "Configuracao.h"
 #include "Dialogs.h"
 #include "Erro.h"
 #include "Versao.h"
 
-bool VerificarVersaoPublicada(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QUrl &endereco,
+bool VerificarVersaoPublicada(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QString &servidor,
                               const QString &caminhoExecutavel)
 {
     const QString versaoAtual = ObterVersaoAtual(caminhoExecutavel);
     DecisaoDaVersao decisao;
     try {
         const std::unique_ptr<ClienteHttp> cliente = novoCliente();
-        const RespostaHttp resposta = cliente->Get(endereco, LimiteDaVersao);
+        const RespostaHttp resposta = cliente->Get(EnderecoDaVersao(servidor), LimiteDaVersao);
         decisao = DecidirVersao(versaoAtual, CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
     } catch (const ErroPlataforma &erro) {
         decisao = FalhaDaVerificacao(erro.Mensagem());

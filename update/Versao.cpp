@@ -78,3 +78,8 @@ DecisaoDaVersao DecidirVersao(const QString &versaoAtual, const QString &corpo)
         return {};
     return {DecisaoDaVersao::Tipo::Aviso, AvisoDeAtualizacao(versaoAtual, servidor.texto)};
 }
+
+QUrl EnderecoDaVersao(const QString &servidor)
+{
+    return QUrl(servidor + QStringLiteral("versao.json"));
+}

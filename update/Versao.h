@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 
@@ -11,6 +12,12 @@ QString TextoDaVersao(std::uint32_t maisSignificativa, std::uint32_t menosSignif
 // "a.b.c.d", "Versão desconhecida" without a version block, or the empty
 // text when the block cannot be read.
 QString ObterVersaoAtual(const QString &caminhoExecutavel);
+
+// The update information on the maker's server, whose address ends in "/".
+QUrl EnderecoDaVersao(const QString &servidor);
+
+// The most the update information may hold; past it the request fails.
+inline constexpr qsizetype LimiteDaVersao = 64 * 1024;
 
 // What the maker's server answered about the published version.
 struct VersaoDoServidor

@@ -129,7 +129,7 @@ class TesteAutoAtualizacao : public QObject
                 return *cliente;
             };
             return !AtualizarPrograma(dialogs, dar, configuracao.caminhoExecutavel, configuracao.chavePublicaAtualizacao,
-                                      QUrl(configuracao.EnderecoDoExecutavelNovo()), QUrl(configuracao.EnderecoDaAssinatura()));
+                                      configuracao.servidor);
         }
     };
 

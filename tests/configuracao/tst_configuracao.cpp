@@ -14,18 +14,18 @@ private slots:
         QTest::addColumn<QByteArray>("variavel");
         QTest::addColumn<QString>("valor"); // empty: unset
         QTest::addColumn<QString>("prefixo");
-        QTest::addColumn<QString>("versao");
+        QTest::addColumn<QString>("servidor");
         QTest::addColumn<QString>("ca");
         const QString padrao = QString::fromLatin1(PrefixoDownloadPadrao);
-        const QString versaoPadrao = QStringLiteral(TAVOLUNE_SERVER_URL "versao.json");
-        QTest::newRow("nothing set") << QByteArray("TAVOLUNE_SERVER") << QString() << padrao << versaoPadrao << QString();
+        const QString servidorPadrao = QStringLiteral(TAVOLUNE_SERVER_URL);
+        QTest::newRow("nothing set") << QByteArray("TAVOLUNE_SERVER") << QString() << padrao << servidorPadrao << QString();
         QTest::newRow("server without /") << QByteArray("TAVOLUNE_SERVER") << u"https://127.0.0.1:8443/base"_s << padrao
-                                          << u"https://127.0.0.1:8443/base/versao.json"_s << QString();
+                                          << u"https://127.0.0.1:8443/base/"_s << QString();
         QTest::newRow("server with /") << QByteArray("TAVOLUNE_SERVER") << u"https://127.0.0.1:8443/base/"_s << padrao
-                                       << u"https://127.0.0.1:8443/base/versao.json"_s << QString();
+                                       << u"https://127.0.0.1:8443/base/"_s << QString();
         QTest::newRow("prefix taken as written") << QByteArray("TAVOLUNE_DOWNLOAD_PREFIX") << u"https://127.0.0.1:8443/uc/"_s
-                                                 << u"https://127.0.0.1:8443/uc/"_s << versaoPadrao << QString();
-        QTest::newRow("CA file") << QByteArray("TAVOLUNE_CA_FILE") << u"/tmp/ca.pem"_s << padrao << versaoPadrao << u"/tmp/ca.pem"_s;
+                                                 << u"https://127.0.0.1:8443/uc/"_s << servidorPadrao << QString();
+        QTest::newRow("CA file") << QByteArray("TAVOLUNE_CA_FILE") << u"/tmp/ca.pem"_s << padrao << servidorPadrao << u"/tmp/ca.pem"_s;
     }
     void variaveisDoAmbiente()
     {
@@ -37,7 +37,7 @@ private slots:
             qputenv(variavel.constData(), valor.toUtf8());
         const Configuracao configuracao = CarregarConfiguracao();
         QTEST(configuracao.prefixoDownload, "prefixo");
-        QTEST(configuracao.EnderecoVersao(), "versao");
+        QTEST(configuracao.servidor, "servidor");
         QTEST(configuracao.arquivoCa, "ca");
         QCOMPARE(configuracao.caminhoExecutavel, QCoreApplication::applicationFilePath());
     }

@@ -1,8 +1,9 @@
+#include "Catalogo.h"
 #include "ClienteHttp.h"
-#include "Configuracao.h"
 #include "Erro.h"
 #include "HostHttps.h"
 #include "Transferencia.h"
+#include "Versao.h"
 
 #include <QDir>
 #include <QScopeGuard>

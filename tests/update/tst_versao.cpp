@@ -73,8 +73,8 @@ const QString Erro = u"\u26A0 Erro ao verificar versão: "_s;
 bool Verificar(Dialogs &dialogs, const Configuracao &configuracao)
 {
     return VerificarVersaoPublicada(
-        dialogs, [&] { return std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs); },
-        QUrl(configuracao.EnderecoVersao()), configuracao.caminhoExecutavel);
+        dialogs, [&] { return std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs); }, configuracao.servidor,
+        configuracao.caminhoExecutavel);
 }
 
 QString Aviso(const QString &disponivel)
@@ -176,6 +176,11 @@ private slots:
             QTEST(lida.texto, "texto");
         else
             QVERIFY(!lida.texto.isEmpty()); // the error's message
+    }
+
+    void enderecosNoServidor()
+    {
+        QCOMPARE(EnderecoDaVersao(u"https://127.0.0.1:8443/base/"_s), QUrl(u"https://127.0.0.1:8443/base/versao.json"_s));
     }
 
     void verificarVersao_data()

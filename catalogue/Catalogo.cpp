@@ -86,24 +86,19 @@ QString MensagemDeFalhaDaLista(const QString &idDaLista, int status)
 void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &prefixoDownload,
                        const std::function<void(int progresso)> &aoProgredir, const std::function<void(const QString &mensagem)> &aoFalhar)
 {
-    catalogo.Categorias.clear();
-    catalogo.IdsCatalogo.clear();
-    for (const Categoria &categoria : TabelaDeCategorias()) {
-        catalogo.Categorias.append(categoria.nome);
-        catalogo.IdsCatalogo.append(categoria.idDaListaArquivo);
-    }
     ListaDeLinhas ListaTemporaria;
     catalogo.ListaArquivos = QStringList();
     catalogo.ListaResumo = QStringList();
-    for (qsizetype i = 0; i < catalogo.IdsCatalogo.size(); ++i) {
-        RespostaHttp resposta = cliente.Get(QUrl(prefixoDownload + catalogo.IdsCatalogo[i]), LimiteDaListaDeArquivos);
+    const auto &tabela = TabelaDeCategorias();
+    for (std::size_t i = 0; i < tabela.size(); ++i) {
+        RespostaHttp resposta = cliente.Get(QUrl(prefixoDownload + tabela[i].idDaListaArquivo), LimiteDaListaDeArquivos);
         if (resposta.status != 200) {
-            aoFalhar(MensagemDeFalhaDaLista(catalogo.IdsCatalogo[i], resposta.status));
+            aoFalhar(MensagemDeFalhaDaLista(tabela[i].idDaListaArquivo, resposta.status));
             continue;
         }
         ListaTemporaria.DefinirTexto(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
         resposta.corpo.clear(); // the text is all we keep of the body
-        FormarEntradas(catalogo.Categorias[i], ListaTemporaria, catalogo.ListaArquivos, catalogo.ListaResumo);
+        FormarEntradas(tabela[i].nome, ListaTemporaria, catalogo.ListaArquivos, catalogo.ListaResumo);
         aoProgredir(ProgressoDaCategoria(i));
     }
 }

@@ -74,8 +74,6 @@ struct Catalogo
 {
     QStringList ListaArquivos; // the entries, in category order and list-file order
     QStringList ListaResumo;   // one summary line per fetched category
-    QStringList Categorias;    // the category names, filled at the start of each update
-    QStringList IdsCatalogo;   // their list-file identifiers, likewise
 };
 
 // "Erro ao baixar ID <id>: <status>"

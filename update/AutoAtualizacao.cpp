@@ -84,6 +84,9 @@ QByteArray ScriptCmd(const QString &nomeDoExecutavel, unsigned pagina)
                                  .arg(nomeDoExecutavel)
                                  .arg(pagina));
     const QByteArray entreAspas = '"' + QByteArray::fromStdString(*codificado) + '"';
+    // taskkill by image name, not by process id: Windows keeps a running
+    // executable locked, so every process still running this file, whoever
+    // started it, must end before the del and the rename can work.
     return Linhas({"@echo off", "timeout /t 2 >nul", "taskkill /f /im " + entreAspas, "del " + entreAspas, "rename novo.upd " + entreAspas,
                    "start \"\" " + entreAspas, "del atualizar.cmd"},
                   "\r\n");

@@ -190,7 +190,7 @@ private slots:
         QFETCH(QList<QByteArray>, corpos);
         for (int i = 0; i < 4; ++i)
             m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain; charset=utf-8", corpos[i], status[i]));
-        Catalogo catalogo{{u"Bios-anterior;X"_s}, {u"Bios: 1 Arquivos."_s}, {}, {}};
+        Catalogo catalogo{{u"Bios-anterior;X"_s}, {u"Bios: 1 Arquivos."_s}};
         QList<int> progresso;
         QStringList falhas;
         QString erro;
@@ -207,8 +207,6 @@ private slots:
         QTEST(falhas, "falhas");
         QTEST(progresso, "progresso");
         QTEST(erro, "erro");
-        QCOMPARE(catalogo.Categorias, (QStringList{u"Bios"_s, u"BoardViews"_s, u"Esquemas"_s, u"Compactados"_s}));
-        QCOMPARE(catalogo.IdsCatalogo, (QStringList{Id(0), Id(1), Id(2), Id(3)}));
     }
 
     void decodificacao_data()

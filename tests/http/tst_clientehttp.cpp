@@ -2,6 +2,7 @@
 #include "ClienteHttp.h"
 #include "Erro.h"
 #include "HostHttps.h"
+#include "MemoriaDoProcesso.h"
 #include "Transferencia.h"
 #include "Versao.h"
 
@@ -43,24 +44,6 @@ QByteArray Ler(const QString &caminho)
 {
     QFile arquivo(caminho);
     return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(ausente)");
-}
-
-// The peak resident memory of this process since the last call, in MiB; -1
-// where the system does not tell it.
-qint64 PicoDesdeAUltimaVez()
-{
-    QFile status(u"/proc/self/status"_s);
-    qint64 pico = -1;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &linha : status.readAll().split('\n')) {
-            if (linha.startsWith("VmHWM:"))
-                pico = linha.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-        }
-    }
-    QFile zerar(u"/proc/self/clear_refs"_s);
-    if (zerar.open(QIODevice::WriteOnly))
-        zerar.write("5");
-    return pico;
 }
 
 // A gzip stream that unpacks to `tamanho` zero bytes, cut before its end.
@@ -365,7 +348,7 @@ private slots:
         }
         ClienteHttp cliente(HostHttps::ArquivoCa(), 3000);
         qint64 maiorExcesso = 0;
-        PicoDesdeAUltimaVez();
+        PicoDesdeAUltimaVezMiB();
         const QString obtido = ErroDe([&] {
             const ResultadoDoDownload r =
                 BaixarArquivo(cliente, QUrl(m_host.Url(u"/bruto"_s)), destino, [&](qint64 esperado, qint64 lidos) {
@@ -378,8 +361,10 @@ private slots:
         QCOMPARE(Ler(destino), erro.isEmpty() ? arquivo : Antigo);
         QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"arquivo.bin"_s});
         QCOMPARE(maiorExcesso, 0); // the bar never passes 100 %
-        const qint64 pico = PicoDesdeAUltimaVez();
-        QVERIFY2(pico < 256, qPrintable(QString::number(pico)));
+        const std::optional<qint64> pico = PicoDesdeAUltimaVezMiB();
+        if (!pico)
+            QSKIP("this process's memory cannot be measured here");
+        QVERIFY2(*pico < 256, qPrintable(QString::number(*pico)));
     }
 
     // Bodies held in memory: decoded here, and bounded by their ceiling.
@@ -424,13 +409,15 @@ private slots:
             cabeca += "Content-Encoding: " + codificacao + "\r\n";
         m_host.Definir("/bruto", RotaBruta({cabeca + "\r\n" + corpo}));
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        PicoDesdeAUltimaVez();
+        PicoDesdeAUltimaVezMiB();
         RespostaHttp resposta;
         QCOMPARE(ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/bruto"_s)), qsizetype(limite)); }), erro);
         QCOMPARE(resposta.corpo, esperado);
-        const qint64 pico = PicoDesdeAUltimaVez();
-        QVERIFY2(pico < qint64(limite / (1024 * 1024)) + 200, qPrintable(QString::number(pico))); // bounded by the ceiling
         QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
+        const std::optional<qint64> pico = PicoDesdeAUltimaVezMiB();
+        if (!pico)
+            QSKIP("this process's memory cannot be measured here");
+        QVERIFY2(*pico < qint64(limite / (1024 * 1024)) + 200, qPrintable(QString::number(*pico))); // bounded by the ceiling
     }
 
     // A modal box opened inside the transfer (the summary, About, a second

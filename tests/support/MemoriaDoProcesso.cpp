@@ -7,6 +7,10 @@ namespace {
 
 std::optional<qint64> CampoDoStatusMiB(const char *campo)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    Q_UNUSED(campo);
+    return std::nullopt;
+#else
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -15,6 +19,7 @@ std::optional<qint64> CampoDoStatusMiB(const char *campo)
             return linha.mid(qstrlen(campo)).trimmed().split(' ').first().toLongLong() / 1024;
     }
     return std::nullopt;
+#endif
 }
 
 } // namespace

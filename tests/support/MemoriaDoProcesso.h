@@ -5,8 +5,9 @@
 #include <optional>
 
 // This process's resident memory, in MiB, where the system tells it (Linux's
-// /proc); nullopt elsewhere (Wine has no /proc), so a check can be skipped
-// instead of comparing numbers that mean nothing.
+// /proc); nullopt elsewhere (Wine has no /proc) and under the address
+// sanitizer (whose shadow and quarantine dwarf the program's own memory), so
+// a check can be skipped instead of comparing numbers that mean nothing.
 std::optional<qint64> MemoriaResidenteMiB();
 
 // The peak resident memory since the previous call (or the start), in MiB;

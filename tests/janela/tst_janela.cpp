@@ -3,6 +3,7 @@
 #include "Controle.h"
 #include "DialogsGravados.h"
 #include "Download.h"
+#include "Esperas.h"
 #include "PrincipalDeTeste.h"
 #include "Temas.h"
 #include "UForme.h"
@@ -139,7 +140,7 @@ private slots:
         DialogsGravados dialogs;
         TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         QCOMPARE(janela.windowTitle(), u"Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"_s);
         QCOMPARE(janela.minimumSize(), janela.maximumSize());
         QVERIFY(!(janela.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(Controle<QLineEdit>(janela, "edt1")->nextInFocusChain(), Controle<QPushButton>(janela, "btn1"));
         QCOMPARE(Controle<QPushButton>(janela, "btn1")->nextInFocusChain(), Controle<QListView>(janela, "lst1"));
         janela.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        QVERIFY(QTest::qWaitForWindowActive(&janela, EsperaGenerosaMs));
         QCOMPARE(QApplication::focusWidget(), Controle<QLineEdit>(janela, "edt1"));
         QVERIFY(!Controle<QPushButton>(janela, "btn1")->isDefault() && !Controle<QPushButton>(janela, "btn1")->autoDefault());
 

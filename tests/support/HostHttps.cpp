@@ -59,10 +59,8 @@ constexpr qint64 BlocoDeEnvio = 256 * 1024;
 class Conexao final : public QObject
 {
 public:
-    Conexao(QSslSocket *socket, HostHttps &host, std::function<Rota(const Pedido &)> rotear)
-        : m_socket(socket), m_host(host), m_rotear(std::move(rotear))
+    Conexao(QSslSocket *socket, std::function<Rota(const Pedido &)> rotear) : m_socket(socket), m_rotear(std::move(rotear))
     {
-        (void)m_host;
         connect(m_socket, &QSslSocket::readyRead, this, &Conexao::Ler);
         connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &Conexao::Continuar);
         connect(m_socket, &QSslSocket::disconnected, this, [this] {
@@ -198,7 +196,6 @@ private:
     }
 
     QPointer<QSslSocket> m_socket;
-    HostHttps &m_host;
     std::function<Rota(const Pedido &)> m_rotear;
     QByteArray m_entrada;
     bool m_respondendo = false;
@@ -250,7 +247,7 @@ protected:
         socket->setLocalCertificate(valido ? c.servidor : c.autoAssinado);
         socket->setPrivateKey(valido ? c.chaveDoServidor : c.chaveAutoAssinada);
         socket->setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
-        new Conexao(socket, m_host, [this](const Pedido &p) { return m_host.RotaPara(p); });
+        new Conexao(socket, [this](const Pedido &p) { return m_host.RotaPara(p); });
         socket->startServerEncryption();
     }
 

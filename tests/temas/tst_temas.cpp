@@ -398,7 +398,7 @@ private slots:
         Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
         janela.btn1Click();
         janela.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         const QAbstractItemModel *modelo = Controle<QListView>(janela, "lst1")->model();
         QCOMPARE(modelo->rowCount(), 2);
         QCOMPARE(Controle<QListView>(janela, "lst1")->visualRect(modelo->index(0, 0)).height(), 15);
@@ -545,7 +545,7 @@ private slots:
         DialogsGravados dialogs;
         TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
         janela.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         Item(janela, u"Glow"_s)->trigger();
         // The request is only heard by a running main loop.
         QTimer::singleShot(0, qApp, &SolicitarFimDaAplicacao);
@@ -562,7 +562,7 @@ private slots:
         DialogsGravados dialogs;
         TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
         janela.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         Item(janela, u"Silver"_s)->trigger();
         QVERIFY(janela.close());
         QVERIFY(!janela.isVisible());

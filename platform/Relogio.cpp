@@ -1,5 +1,6 @@
 #include "Relogio.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -23,11 +24,16 @@ private:
 class RelogioReal final : public Relogio
 {
 public:
+    RelogioReal() { m_inicio.start(); }
     std::unique_ptr<Temporizador> CriarTemporizador(int intervaloMs, std::function<void()> aoTique) override
     {
         return std::make_unique<TemporizadorDoSistema>(intervaloMs, std::move(aoTique));
     }
     void Dormir(int milissegundos) override { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
+    qint64 AgoraMs() const override { return m_inicio.elapsed(); }
+
+private:
+    QElapsedTimer m_inicio;
 };
 
 } // namespace

@@ -2,13 +2,17 @@
 #include "Configuracao.h"
 #include "Erro.h"
 #include "HostHttps.h"
+#include "RelogioManual.h"
 #include "Transferencia.h"
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <zlib.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +89,22 @@ QByteArray BombaGzip(qint64 tamanho)
     bomba += repetido.repeated(qsizetype(tamanho / zeros.size() - 1));
     return bomba;
 }
+
+// Moves a manual clock on quickly while a request runs: a time-out of
+// seconds passes in milliseconds. Only for requests meant to time out: the
+// faster the clock, the surer they do, whatever the machine's load.
+class RelogioCorrendo final
+{
+public:
+    explicit RelogioCorrendo(RelogioManual &relogio)
+    {
+        QObject::connect(&m_passos, &QTimer::timeout, [&relogio] { relogio.Avancar(500); });
+        m_passos.start(5);
+    }
+
+private:
+    QTimer m_passos;
+};
 
 QByteArray Cabeca(const QByteArray &linhas)
 {
@@ -233,9 +253,15 @@ private slots:
     {
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
         falso.Definir("/x", Texto("nunca"));
+        m_host.Definir("/x", Texto("sim"));
+        // The store kept from the client's first connection trusts what it
+        // trusted then, and nothing more, on every later one.
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s)), Limite); });
-        QVERIFY2(erro.startsWith(u"Falha na conexão segura"_s), qPrintable(erro));
+        for (int vez = 0; vez < 2; ++vez) {
+            QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/x"_s)), Limite).corpo, QByteArray("sim"));
+            const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s)), Limite); });
+            QVERIFY2(erro.startsWith(u"Falha na conexão segura"_s), qPrintable(erro));
+        }
         QVERIFY(falso.Pedidos().isEmpty());
         // Without the test CA even the valid certificate is refused.
         ClienteHttp semCa;
@@ -255,13 +281,24 @@ private slots:
         QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/sem-tamanho"_s)), Limite).corpo, QByteArray(100000, 'y'));
     }
 
+    // On the client's clock: a server that says nothing, before or after the
+    // TLS handshake, times out.
     void tempoEsgotadoEErro()
     {
         Rota lenta = Texto("tarde");
-        lenta.atrasoMs = 3000;
+        lenta.atrasoMs = 5000;
         m_host.Definir("/lenta", lenta);
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 500);
-        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lenta"_s)), Limite); }).startsWith(u"Tempo esgotado"_s));
+        QTcpServer mudo; // the kernel completes the connection; nobody answers the handshake
+        QVERIFY(mudo.listen(QHostAddress::LocalHost, 0));
+        RelogioManual relogio;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        for (const QString &url : {m_host.Url(u"/lenta"_s), u"https://127.0.0.1:%1/x"_s.arg(mudo.serverPort())}) {
+            RelogioCorrendo correndo(relogio);
+            QElapsedTimer real;
+            real.start();
+            QCOMPARE(ErroDe([&] { cliente.Get(QUrl(url), Limite); }), u"Tempo esgotado (60 s) aguardando o servidor 127.0.0.1"_s);
+            QVERIFY2(real.elapsed() < 4000, qPrintable(QString::number(real.elapsed())));
+        }
     }
 
     void conexaoRecusadaEErro()
@@ -335,17 +372,18 @@ private slots:
         QTest::newRow("12000 cookies on a redirect")
             << Pecas{"HTTP/1.1 302 Found\r\nLocation: /bruto\r\n" + cookies + "Content-Length: 0\r\n\r\n"} << Fim::CloseNotify << 0
             << invalida << QByteArray();
-        // Trickles that the silence alone never ends: the limit is 3 s here.
+        // Trickles that the silence alone never ends: the limit is 3 s here,
+        // and about 3 s of the client's clock pass between two pieces.
         Pecas interinos(8, "HTTP/1.1 100 Continue\r\n\r\n");
-        QTest::newRow("an interim answer every 2 s") << interinos << Fim::CloseNotify << 2000 << tempo << QByteArray();
+        QTest::newRow("an interim answer every 3 s") << interinos << Fim::CloseNotify << 30 << tempo << QByteArray();
         Pecas gotas{Cabeca("Content-Length: 8\r\n")};
         for (char c : QByteArray("12345678"))
             gotas.append(QByteArray(1, c));
-        QTest::newRow("a body byte every 2 s") << gotas << Fim::CloseNotify << 2000 << tempo << QByteArray();
+        QTest::newRow("a body byte every 3 s") << gotas << Fim::CloseNotify << 30 << tempo << QByteArray();
         Pecas trailers{pedacos + "2\r\nok\r\n0\r\n"};
         for (int i = 0; i < 8; ++i)
             trailers.append("X-Gota: " + QByteArray::number(i) + "\r\n");
-        QTest::newRow("a trailer line every 2 s") << trailers << Fim::CloseNotify << 2000 << tempo << QByteArray();
+        QTest::newRow("a trailer line every 3 s") << trailers << Fim::CloseNotify << 30 << tempo << QByteArray();
     }
     void respostasHostisAoDownload()
     {
@@ -362,7 +400,13 @@ private slots:
             QVERIFY(antigo.open(QIODevice::WriteOnly));
             antigo.write(Antigo);
         }
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 3000);
+        // The clock runs only for the rows meant to time out; for the rest it
+        // stands, so no load on the machine can make them time out.
+        RelogioManual relogio;
+        std::optional<RelogioCorrendo> correndo;
+        if (erro.startsWith(u"Tempo esgotado"_s))
+            correndo.emplace(relogio);
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 3000, &relogio);
         qint64 maiorExcesso = 0;
         PicoDesdeAUltimaVez();
         const QString obtido = ErroDe([&] {
@@ -434,27 +478,43 @@ private slots:
 
     // A modal box opened inside the transfer (the summary, About, a second
     // press of the button) holds the receiver longer than the limit, while
-    // the server pauses too: only the time outside the box counts.
+    // the server pauses too: only the time outside the box counts. The same
+    // time outside a receiver ends the request.
+    void caixaModalNoMeioNaoEsgotaOTempo_data()
+    {
+        QTest::addColumn<bool>("naCaixa");
+        QTest::newRow("inside the box") << true;
+        QTest::newRow("outside") << false;
+    }
     void caixaModalNoMeioNaoEsgotaOTempo()
     {
-        m_host.Definir("/gotas", RotaBruta({Cabeca("Content-Length: 8\r\n") + "1", "2345678"}, Fim::CloseNotify, 3000));
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 2000);
+        QFETCH(bool, naCaixa);
+        m_host.Definir("/gotas", RotaBruta({Cabeca("Content-Length: 8\r\n") + "1", "2345678"}, Fim::CloseNotify, 600));
+        RelogioManual relogio;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 2000, &relogio);
         QByteArray recebido;
         bool abriu = false;
         ReceptorDoCorpo receptor;
         receptor.aoComecar = [](const RespostaHttp &) {};
         receptor.aoReceber = [&](QByteArrayView bloco) {
             recebido.append(bloco);
-            if (!std::exchange(abriu, true)) {
-                QEventLoop caixa; // as QMessageBox::exec() runs one
-                QTimer::singleShot(2500, &caixa, &QEventLoop::quit);
-                caixa.exec();
-            }
+            if (std::exchange(abriu, true))
+                return;
+            QEventLoop caixa; // as QMessageBox::exec() runs one
+            QTimer::singleShot(200, &caixa, [&] {
+                if (naCaixa)
+                    relogio.Avancar(5000);
+                caixa.quit();
+            });
+            caixa.exec();
+            // After the box, before the rest of the body: the first look of the check.
+            QTimer::singleShot(0, [&] { relogio.Avancar(naCaixa ? 100 : 5000); });
         };
         receptor.aoProgredir = [](qint64, qint64) {};
-        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/gotas"_s)), receptor); }), QString());
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/gotas"_s)), receptor); }),
+                 naCaixa ? QString() : u"Tempo esgotado (2 s) aguardando o servidor 127.0.0.1"_s);
         QVERIFY(abriu);
-        QCOMPARE(recebido, QByteArray("12345678"));
+        QCOMPARE(recebido, naCaixa ? QByteArray("12345678") : QByteArray("1"));
     }
 
     // The system's proxy (https_proxy on Linux) carries the request through CONNECT.

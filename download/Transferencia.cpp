@@ -3,11 +3,8 @@
 #include "ClienteHttp.h"
 #include "Configuracao.h"
 #include "Erro.h"
+#include "GravacaoSegura.h"
 #include "PaginaDoServidor.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -21,23 +18,13 @@ bool EhPaginaEmVezDoArquivo(const RespostaHttp &cabecalho)
         && !cabecalho.Cabecalho("content-disposition").toLower().contains("attachment");
 }
 
-QString Nativo(const QString &caminho)
-{
-    return QDir::toNativeSeparators(caminho);
-}
-
 } // namespace
 
 ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, const QString &destino,
                                   const std::function<void(qint64, qint64)> &aoProgredir)
 {
-    QSaveFile arquivo(destino);
-    arquivo.setDirectWriteFallback(false);
-    if (QFileInfo(destino).isDir() || !arquivo.open(QIODevice::WriteOnly))
-        throw ErroPlataforma(
-            QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                .arg(Nativo(destino),
-                     QFileInfo(destino).isDir() ? QStringLiteral("existe uma pasta com esse nome") : arquivo.errorString()));
+    GravacaoSegura arquivo(destino);
+    arquivo.Abrir();
 
     enum class Modo { Arquivo, Pagina, Erro } modo = Modo::Erro;
     QByteArray retido; // a page or an error body, never the file
@@ -50,10 +37,7 @@ ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, co
     };
     receptor.aoReceber = [&](QByteArrayView bloco) {
         switch (modo) {
-        case Modo::Arquivo:
-            if (arquivo.write(bloco.data(), bloco.size()) != bloco.size())
-                throw ErroPlataforma(QStringLiteral("Falha ao gravar %1: %2").arg(Nativo(destino), arquivo.errorString()));
-            break;
+        case Modo::Arquivo: arquivo.Escrever(bloco); break;
         case Modo::Pagina:
             // Confirmation and error pages are a few kilobytes; a larger "page" is not one.
             if (retido.size() + bloco.size() > LimiteDaPaginaDoServidor)
@@ -87,8 +71,7 @@ ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, co
     }
     if (modo == Modo::Erro)
         return {ResultadoDoDownload::Tipo::ErroHttp, cabecalho.status, MotivoDaRecusa(QString::fromUtf8(retido), cabecalho.endereco)};
-    if (!arquivo.commit())
-        throw ErroPlataforma(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(Nativo(destino), arquivo.errorString()));
+    arquivo.Concluir();
     return {ResultadoDoDownload::Tipo::Concluido, cabecalho.status, {}};
 }
 

@@ -60,13 +60,6 @@ QByteArray RespostaHttp::Cabecalho(QByteArrayView nome) const
     return {};
 }
 
-qint64 RespostaHttp::TamanhoAnunciado() const
-{
-    bool ok = false;
-    const qint64 tamanho = Cabecalho("content-length").trimmed().toLongLong(&ok);
-    return ok ? tamanho : -1;
-}
-
 QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
 {
     QByteArray charset;

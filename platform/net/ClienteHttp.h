@@ -21,7 +21,6 @@ struct RespostaHttp
     QByteArray corpo; // empty when the body went to a receiver
 
     QByteArray Cabecalho(QByteArrayView nome) const; // case-insensitive; empty when absent
-    qint64 TamanhoAnunciado() const;                 // Content-Length, or -1
 };
 
 // The body as text: the charset of Content-Type (UTF-8 when absent or

@@ -12,7 +12,9 @@
 #include <openssl/ssl.h>
 #endif
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -30,6 +32,28 @@ constexpr int LeiturasPorVez = 64;
 // The slow-transfer check looks this many times per stretch, so silence
 // slightly longer than the limit is caught wherever it falls.
 constexpr int AmostrasPorTrecho = 20;
+
+// The announced length: -1 without one; nullopt unless every Content-Length
+// value is the same plain decimal number that fits in 63 bits.
+std::optional<qint64> TamanhoEstrito(const QList<QPair<QByteArray, QByteArray>> &cabecalhos)
+{
+    qint64 tamanho = -1;
+    for (const auto &[nome, valor] : cabecalhos) {
+        if (nome.compare("content-length", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &parte : valor.split(',')) {
+            const QByteArray numero = parte.trimmed();
+            const bool digitos = !numero.isEmpty() && numero.size() <= 19
+                && std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; });
+            bool ok = false;
+            const qint64 lido = digitos ? numero.toLongLong(&ok) : -1;
+            if (!ok || (tamanho >= 0 && lido != tamanho))
+                return std::nullopt;
+            tamanho = lido;
+        }
+    }
+    return tamanho;
+}
 
 } // namespace
 
@@ -83,6 +107,8 @@ Troca::Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Troca::AoCorpo);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Troca::AoPedir);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
 #ifdef TAVOLUNE_TLS_OPENSSL
     m_fechamentoVisivel = curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Troca::AoContextoTls) == CURLE_OK
         && curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
@@ -149,18 +175,33 @@ RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
         std::rethrow_exception(m_falha);
     if (m_resultado != CURLE_OK)
         throw ErroPlataforma(Mensagem(m_resultado));
-    // libcurl takes a bare end of the connection for the end of such a body
-    // when it runs on OpenSSL; a cut-off body must not pass for a whole one.
-    if (m_ateFechar && m_fechamentoVisivel && !m_fechamentoTls)
-        throw ErroPlataforma(EncerrouAntes(Servidor()));
+    ConferirCompleta();
     if (!m_comecou)
         Comecar(); // an answer without a body
+    for (size_t etapa = 0; etapa < m_infladores.size(); ++etapa)
+        m_infladores[etapa]->Terminar([&](QByteArrayView saida) { Inflar(etapa + 1, saida); });
     for (const auto &inflador : m_infladores) {
         if (!inflador->Completo())
             throw ErroPlataforma(QStringLiteral("A resposta compactada do servidor %1 está incompleta").arg(Servidor()));
     }
     Descarregar();
+    m_resposta.corpo.squeeze(); // gives back the room it did not use
     return m_resposta;
+}
+
+// The one rule for a whole answer, beside libcurl's success: a final answer
+// came; its body has exactly the announced length, or, without one, the
+// connection that carried it ended with the server's close_notify (libcurl
+// takes a bare end of the connection for the end of such a body when it runs
+// on OpenSSL; a cut-off body must not pass for a whole one).
+void Troca::ConferirCompleta() const
+{
+    if (m_resposta.status == 0)
+        throw ErroPlataforma(SoRespostaProvisoria(Servidor(), m_interino));
+    if (m_esperado >= 0 && m_corpoDaResposta != m_esperado)
+        throw ErroPlataforma(m_corpoDaResposta < m_esperado ? EncerrouAntes(Servidor()) : RespostaInvalida(Servidor()));
+    if (m_ateFechar && m_fechamentoVisivel && !m_fechamentoTls)
+        throw ErroPlataforma(EncerrouAntes(Servidor()));
 }
 
 void Troca::Acordar()
@@ -294,7 +335,9 @@ void Troca::VerificarRitmo()
         m_amostras.pop_front();
     const Amostra &antes = m_amostras.front();
     if (antes.tempo <= agora - m_tempoLimiteMs && m_movidos - antes.movidos < std::max<qint64>(1, m_tempoLimiteMs / 1000))
-        Falhar(std::make_exception_ptr(ErroPlataforma(TempoEsgotado(m_tempoLimiteMs, Servidor()))));
+        Falhar(std::make_exception_ptr(ErroPlataforma(Etapa().tlsComecou && !Etapa().seguro
+                                                          ? TempoEsgotadoNaConexaoSegura(m_tempoLimiteMs, Servidor())
+                                                          : TempoEsgotado(m_tempoLimiteMs, Servidor()))));
 }
 
 size_t Troca::AoCabecalho(char *dados, size_t, size_t n, void *eu)
@@ -335,18 +378,22 @@ void Troca::LerCabecalho(QByteArrayView linha)
         FimDoBloco();
         return;
     }
+    // A folded line, or blanks inside a name, can make two readers see two
+    // different heads; this program reads only heads that mean one thing.
     const qsizetype doisPontos = linha.indexOf(':');
-    if (doisPontos <= 0)
+    if (doisPontos <= 0 || linha.first(doisPontos).contains(' ') || linha.first(doisPontos).contains('\t'))
         throw ErroPlataforma(RespostaInvalida(Servidor()));
-    m_bloco.append({linha.first(doisPontos).trimmed().toByteArray(), linha.sliced(doisPontos + 1).trimmed().toByteArray()});
+    m_bloco.append({linha.first(doisPontos).toByteArray(), linha.sliced(doisPontos + 1).trimmed().toByteArray()});
 }
 
 void Troca::FimDoBloco()
 {
     long status = 0;
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200)
-        return; // an interim answer: the real one follows
+    if (status < 200) {
+        m_interino = int(status); // an interim answer: the real one follows
+        return;
+    }
     m_resposta = RespostaHttp();
     m_resposta.status = int(status);
     m_resposta.cabecalhos = std::exchange(m_bloco, {});
@@ -355,21 +402,31 @@ void Troca::FimDoBloco()
     m_resposta.endereco = QUrl::fromEncoded(QByteArray(url));
     m_servidorDaResposta = m_resposta.endereco.host();
 
-    // Two different lengths leave the body's end unknown.
-    QByteArray tamanho;
-    for (const auto &[nome, valor] : std::as_const(m_resposta.cabecalhos)) {
-        if (nome.compare("content-length", Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QByteArray &parte : valor.split(',')) {
-            if (!tamanho.isNull() && parte.trimmed() != tamanho)
-                throw ErroPlataforma(RespostaInvalida(Servidor()));
-            tamanho = parte.trimmed();
-        }
-    }
     const QByteArray transferencia = m_resposta.Cabecalho("transfer-encoding");
     m_podeHaverTrailers = transferencia.toLower().contains("chunked");
-    m_esperado = transferencia.isEmpty() ? m_resposta.TamanhoAnunciado() : -1;
-    m_ateFechar = transferencia.isEmpty() && tamanho.isNull() && status != 204 && status != 304;
+    const std::optional<qint64> tamanho = TamanhoEstrito(m_resposta.cabecalhos);
+    if (!tamanho)
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    const bool temCorpo = status != 204 && status != 304;
+    // libcurl frames the body by its own reading of the length: where the two
+    // readings differ, the body's end is not known.
+    curl_off_t doCurl = -1;
+    curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &doCurl);
+    if (transferencia.isEmpty() && temCorpo && qint64(doCurl) != *tamanho)
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    m_esperado = transferencia.isEmpty() && temCorpo ? *tamanho : -1;
+    m_ateFechar = transferencia.isEmpty() && *tamanho < 0 && temCorpo;
+    m_corpoDaResposta = 0;
+    // A body held in memory: one that announces more than its ceiling is
+    // refused before it is read. Its room is taken at once, as large as its
+    // length or, without one, as its ceiling: untouched room costs no memory,
+    // and a body that never moves never needs two copies while it grows.
+    if (!m_receptor && (status < 300 || status >= 400)) {
+        const bool comoServido = m_resposta.Cabecalho("content-encoding").isEmpty();
+        if (comoServido && m_esperado > m_limiteDoCorpo)
+            throw ErroPlataforma(PassouDoLimite(m_servidorDaResposta, m_limiteDoCorpo));
+        m_resposta.corpo.reserve(comoServido && m_esperado >= 0 ? qsizetype(m_esperado) : m_limiteDoCorpo);
+    }
 
     if (status >= 300 && status < 400) {
         const QByteArray destino = m_resposta.Cabecalho("location");
@@ -393,9 +450,23 @@ size_t Troca::AoCorpo(char *dados, size_t, size_t n, void *eu)
     }
 }
 
+// Called for every request libcurl sends, on a connection new or reused:
+// an orderly close seen before belonged to another connection.
+int Troca::AoPedir(void *eu, char *, char *, int, int)
+{
+    auto *troca = static_cast<Troca *>(eu);
+    troca->m_fechamentoTls = false;
+    troca->m_tlsDoPedido = nullptr;
+    const curl_tlssessioninfo *sessao = nullptr;
+    if (curl_easy_getinfo(troca->m_easy, CURLINFO_TLS_SSL_PTR, &sessao) == CURLE_OK && sessao)
+        troca->m_tlsDoPedido = sessao->internals;
+    return CURL_PREREQFUNC_OK;
+}
+
 CURLcode Troca::AoContextoTls([[maybe_unused]] CURL *, void *contexto, void *eu)
 {
     auto *troca = static_cast<Troca *>(eu);
+    troca->m_tlsComecou = true;
     troca->m_certificados.NoContexto(contexto);
 #ifdef TAVOLUNE_TLS_OPENSSL
     SSL_CTX_set_app_data(static_cast<SSL_CTX *>(contexto), eu);
@@ -407,8 +478,11 @@ CURLcode Troca::AoContextoTls([[maybe_unused]] CURL *, void *contexto, void *eu)
 void Troca::AoEventoTls([[maybe_unused]] const ssl_st *ssl, [[maybe_unused]] int onde, [[maybe_unused]] int valor)
 {
 #ifdef TAVOLUNE_TLS_OPENSSL
-    if ((onde & SSL_CB_READ_ALERT) == SSL_CB_READ_ALERT && (valor & 0xFF) == SSL_AD_CLOSE_NOTIFY)
-        static_cast<Troca *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)))->m_fechamentoTls = true;
+    if ((onde & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (valor & 0xFF) != SSL_AD_CLOSE_NOTIFY)
+        return;
+    auto *troca = static_cast<Troca *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (ssl == troca->m_tlsDoPedido)
+        troca->m_fechamentoTls = true;
 #endif
 }
 
@@ -452,6 +526,7 @@ void Troca::Receber(QByteArrayView dados)
 {
     m_leuCorpo = true;
     m_movidos += dados.size();
+    m_corpoDaResposta += dados.size();
     if (!m_comecou)
         Comecar();
     if (m_receptor) {
@@ -502,9 +577,23 @@ void Troca::Descarregar()
     });
 }
 
+EtapaDaConexao Troca::Etapa() const
+{
+    curl_off_t tls = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_APPCONNECT_TIME_T, &tls);
+    return {m_tlsComecou, tls > 0};
+}
+
 QString Troca::Mensagem(CURLcode codigo) const
 {
+    // A connection that ends after an interim answer: the final one never came.
+    if (m_resposta.status == 0 && m_interino > 0
+        && (codigo == CURLE_GOT_NOTHING || codigo == CURLE_RECV_ERROR || codigo == CURLE_PARTIAL_FILE))
+        return SoRespostaProvisoria(Servidor(), m_interino);
     FalhaDoCurl falha;
+    falha.lendoCabecalho = !m_comecou;
+    falha.etapa = Etapa();
+    curl_easy_getinfo(m_easy, CURLINFO_SSL_VERIFYRESULT, &falha.verificacao);
     falha.codigo = codigo;
     falha.detalhe = QString::fromUtf8(m_erro[0] ? m_erro : curl_easy_strerror(codigo));
     falha.servidor = Servidor();

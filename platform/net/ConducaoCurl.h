@@ -2,6 +2,7 @@
 
 #include "ClienteHttp.h"
 #include "Descompressao.h"
+#include "MensagensDeRede.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -49,6 +50,7 @@ private:
     static int AoTemporizador(CURLM *, long ms, void *eu);
     static size_t AoCabecalho(char *dados, size_t, size_t n, void *eu);
     static size_t AoCorpo(char *dados, size_t, size_t n, void *eu);
+    static int AoPedir(void *eu, char *, char *, int, int);
     static CURLcode AoContextoTls(CURL *, void *contexto, void *eu);
     static void AoEventoTls(const ssl_st *ssl, int onde, int valor);
 
@@ -60,6 +62,7 @@ private:
     void Acordar();
     void LerCabecalho(QByteArrayView linha);
     void FimDoBloco();
+    void ConferirCompleta() const;
     void Comecar();
     void Receber(QByteArrayView dados);
     void Inflar(size_t etapa, QByteArrayView dados);
@@ -70,6 +73,7 @@ private:
     void VerificarRitmo();
     qint64 TempoContado() const;
     QString Servidor() const;
+    EtapaDaConexao Etapa() const;
     QString Mensagem(CURLcode codigo) const;
 
     CURLM *m_multi = nullptr;
@@ -108,15 +112,19 @@ private:
     QString m_servidorDaResposta;
     bool m_comecou = false;
     std::vector<std::unique_ptr<Inflador>> m_infladores; // outermost coding first
-    qint64 m_esperado = -1;
+    int m_interino = 0;                                  // the status of the last interim answer
+    qint64 m_esperado = -1;                              // the announced length, or -1
+    qint64 m_corpoDaResposta = 0;                        // body bytes of the final answer, as served
     qint64 m_lidos = 0;
     QByteArray m_pendente;
     QElapsedTimer m_desdeOUltimoBloco; // pacing of the window, not a time-out
 
-    bool m_ateFechar = false;         // the final answer's body ends when the connection does
-    bool m_fechamentoTls = false;     // the server said so (close_notify)
-    bool m_fechamentoVisivel = false; // this TLS library lets us see it
+    bool m_ateFechar = false;            // the final answer's body ends when the connection does
+    bool m_fechamentoTls = false;        // the server said so (close_notify) on the connection of this request
+    const void *m_tlsDoPedido = nullptr; // that connection's TLS session
+    bool m_fechamentoVisivel = false;    // this TLS library lets us see it
 
+    bool m_tlsComecou = false; // a TLS handshake began: the connection itself stands
     bool m_leuCorpo = false;
     bool m_concluido = false;
     CURLcode m_resultado = CURLE_OK;

@@ -17,6 +17,17 @@ Inflador::~Inflador()
         inflateEnd(&m_z);
 }
 
+void Inflador::Terminar(const std::function<void(QByteArrayView)> &saida)
+{
+    if (!m_iniciado && !m_primeiro.isEmpty()) {
+        const QByteArray sozinho = std::exchange(m_primeiro, {});
+        Iniciar(sozinho);
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(sozinho.data()));
+        m_z.avail_in = uInt(sozinho.size());
+        Inflar(saida);
+    }
+}
+
 void Inflador::Iniciar(QByteArrayView inicio)
 {
     // "deflate" should be zlib-wrapped, but some servers send it raw.
@@ -31,10 +42,26 @@ void Inflador::Alimentar(QByteArrayView entrada, const std::function<void(QByteA
 {
     if (entrada.isEmpty())
         return;
-    if (!m_iniciado)
+    QByteArray inicio;
+    if (!m_iniciado) {
+        // The kind of deflate shows in the first two bytes, which may arrive apart.
+        if (m_deflate && m_primeiro.isEmpty() && entrada.size() < 2) {
+            m_primeiro = entrada.toByteArray();
+            return;
+        }
+        if (!m_primeiro.isEmpty()) {
+            inicio = std::exchange(m_primeiro, {}) + entrada.toByteArray();
+            entrada = inicio;
+        }
         Iniciar(entrada);
+    }
     m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(entrada.data()));
     m_z.avail_in = uInt(entrada.size());
+    Inflar(saida);
+}
+
+void Inflador::Inflar(const std::function<void(QByteArrayView)> &saida)
+{
     while (m_z.avail_in > 0) {
         if (m_fim) { // a further gzip member follows
             if (m_deflate || inflateReset(&m_z) != Z_OK)

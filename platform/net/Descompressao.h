@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -20,15 +21,19 @@ public:
     // Feeds bytes as they arrive; `saida` gets what they unpack to, in order.
     // ErroPlataforma when the stream is corrupt.
     void Alimentar(QByteArrayView entrada, const std::function<void(QByteArrayView)> &saida);
+    // At the end of the body: what is still held back goes through.
+    void Terminar(const std::function<void(QByteArrayView)> &saida);
     // True when the stream ended where it should (or never began).
-    bool Completo() const { return !m_iniciado || m_fim; }
+    bool Completo() const { return (!m_iniciado && m_primeiro.isEmpty()) || m_fim; }
 
 private:
     void Iniciar(QByteArrayView inicio);
+    void Inflar(const std::function<void(QByteArrayView)> &saida);
 
     bool m_deflate; // else gzip
     QString m_servidor;
     z_stream m_z{};
     bool m_iniciado = false;
     bool m_fim = false;
+    QByteArray m_primeiro; // a first byte that came alone
 };

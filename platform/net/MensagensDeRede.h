@@ -11,12 +11,24 @@ QString RespostaInvalida(const QString &servidor);
 QString EncerrouAntes(const QString &servidor);
 QString SoHttps(const QUrl &endereco);
 QString TempoEsgotado(int tempoLimiteMs, const QString &servidor);
+QString TempoEsgotadoNaConexaoSegura(int tempoLimiteMs, const QString &servidor);
 QString PassouDoLimite(const QString &servidor, qsizetype limite);
 QString RedeIndisponivel();
+QString SoRespostaProvisoria(const QString &servidor, int status);
+
+// How far the request's connection had come.
+struct EtapaDaConexao
+{
+    bool tlsComecou = false; // the connection stands and its TLS handshake began
+    bool seguro = false;     // the TLS handshake with the server ended
+};
 
 // What libcurl reported about a failed request, and where it was going.
 struct FalhaDoCurl
 {
+    EtapaDaConexao etapa;
+    long verificacao = 0;        // OpenSSL's verdict on the certificate (X509_V_*), 0 when fine
+    bool lendoCabecalho = false; // no body had begun
     CURLcode codigo = CURLE_OK;
     QString detalhe; // libcurl's own text
     QString servidor;

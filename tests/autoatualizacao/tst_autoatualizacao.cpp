@@ -495,8 +495,8 @@ private slots:
         QCOMPARE(janela->dialogs.Textos().size(), 1);
         QVERIFY2(janela->dialogs.Textos().first().startsWith(Prefixo), qPrintable(janela->dialogs.Textos().first()));
         QVERIFY(janela->dialogs.Textos().first().size() > Prefixo.size());
-        const QByteArray chegou = Ler(janela->Arquivo(u"novo.upd"_s));
-        QVERIFY(chegou.size() <= 100000 && m_publicado.startsWith(chegou)); // what had arrived
+        // A part of the file never takes its name, and its temporary file goes.
+        QCOMPARE(QDir(janela->pasta).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(u"novo.upd"_s), QStringList());
         QCOMPARE(CaminhosPedidos(), QStringList{u"/tavolune/down/Tavolune.exe"_s});
         QVERIFY(!QFile::exists(janela->Arquivo(NomeDoScript)));
     }

@@ -6,10 +6,17 @@
 
 #include <QDir>
 #include <QListView>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -174,7 +181,10 @@ private slots:
         QTest::newRow("1.5 to even 2") << qint64(200) << qint64(3) << 2;
         QTest::newRow("2.5 to even 2") << qint64(200) << qint64(5) << 2;
         QTest::newRow("whole") << qint64(1000) << qint64(1000) << 100;
-        QTest::newRow("beyond") << qint64(100) << qint64(150) << 150;
+        QTest::newRow("beyond, clamped") << qint64(100) << qint64(150) << 100;
+        QTest::newRow("millions of percent") << qint64(1) << qint64(7) * 1024 * 1024 * 1024 << 100;
+        QTest::newRow("negative read count") << qint64(100) << qint64(-5) << 0;
+        QTest::newRow("64-bit counts") << qint64(8) * 1024 * 1024 * 1024 << qint64(6) * 1024 * 1024 * 1024 << 75;
     }
     void posicaoDoProgresso()
     {
@@ -573,6 +583,55 @@ private slots:
         QCOMPARE(m_dialogs->caixas.last().texto, u"A transferência foi interrompida porque o programa está sendo encerrado."_s);
         QCOMPARE(Ler(Destino()), Antigo);
         QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+    }
+
+    // A disk that fills up under the transfer, made without root: the child
+    // writes with its file size limit lowered and SIGXFSZ ignored, so the
+    // write past the limit fails with EFBIG as on a full disk. Nothing is
+    // reported as done, the old file stays byte for byte, no temporary stays.
+    void discoCheio_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<qint64>("tamanho");
+        QTest::addColumn<qint64>("limite");
+        QTest::newRow("download, disk already full") << u"download"_s << qint64(5) << qint64(0);
+        QTest::newRow("download, a few KiB short") << u"download"_s << qint64(7 * 1024 * 1024) << qint64(7 * 1024 * 1024 - 6 * 1024);
+        QTest::newRow("novo.upd, disk already full") << u"atualizacao"_s << qint64(5) << qint64(0);
+        QTest::newRow("novo.upd, a few KiB short") << u"atualizacao"_s << qint64(7 * 1024 * 1024) << qint64(7 * 1024 * 1024 - 6 * 1024);
+    }
+    void discoCheio()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the file size limit is a POSIX resource limit");
+#else
+        QFETCH(QString, modo);
+        QFETCH(qint64, tamanho);
+        QFETCH(qint64, limite);
+        Rota rota = Arquivo(QByteArray());
+        rota.tamanhoGerado = tamanho;
+        m_host.Definir("/cheio", rota);
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(modo == u"download"_s ? u"A15.bin"_s : u"novo.upd"_s);
+        {
+            QFile antigo(destino);
+            QVERIFY(antigo.open(QIODevice::WriteOnly));
+            antigo.write(Antigo);
+        }
+        QProcess filho;
+        filho.setChildProcessModifier([limite] {
+            const rlimit r{rlim_t(limite), rlim_t(limite)};
+            setrlimit(RLIMIT_FSIZE, &r);
+            signal(SIGXFSZ, SIG_IGN);
+        });
+        filho.start(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE), {modo, m_host.Url(u"/cheio"_s), destino, HostHttps::ArquivoCa()});
+        QVERIFY(filho.waitForFinished(60000)); // generous: only a hang would reach it
+        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+        QCOMPARE(filho.exitCode(), 1);
+        QVERIFY2(saida.startsWith(u"Falha ao gravar "_s + QDir::toNativeSeparators(destino) + u": "_s), qPrintable(saida));
+        QCOMPARE(Ler(destino), Antigo);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QFileInfo(destino).fileName()});
+#endif
     }
 };
 

@@ -1,7 +1,9 @@
 #include "ClienteHttp.h"
 #include "Configuracao.h"
+#include "Download.h"
 #include "Erro.h"
 #include "HostHttps.h"
+#include "MemoriaDoProcesso.h"
 #include "RelogioManual.h"
 #include "Transferencia.h"
 
@@ -48,24 +50,6 @@ QByteArray Ler(const QString &caminho)
     return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(ausente)");
 }
 
-// The peak resident memory of this process since the last call, in MiB; -1
-// where the system does not tell it.
-qint64 PicoDesdeAUltimaVez()
-{
-    QFile status(u"/proc/self/status"_s);
-    qint64 pico = -1;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &linha : status.readAll().split('\n')) {
-            if (linha.startsWith("VmHWM:"))
-                pico = linha.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-        }
-    }
-    QFile zerar(u"/proc/self/clear_refs"_s);
-    if (zerar.open(QIODevice::WriteOnly))
-        zerar.write("5");
-    return pico;
-}
-
 // A gzip stream that unpacks to `tamanho` zero bytes, cut before its end.
 // Flushed blocks of zeros repeat byte for byte, so it is made in a moment.
 QByteArray BombaGzip(qint64 tamanho)
@@ -98,7 +82,7 @@ class RelogioCorrendo final
 public:
     explicit RelogioCorrendo(RelogioManual &relogio)
     {
-        QObject::connect(&m_passos, &QTimer::timeout, [&relogio] { relogio.Avancar(500); });
+        QObject::connect(&m_passos, &QTimer::timeout, [&relogio] { relogio.Avancar(2000); });
         m_passos.start(5);
     }
 
@@ -263,6 +247,18 @@ private slots:
             QVERIFY2(erro.startsWith(u"Falha na conexão segura"_s), qPrintable(erro));
         }
         QVERIFY(falso.Pedidos().isEmpty());
+        // Each reason in its own words, libcurl's detail after it.
+        for (const auto &[certificado, motivo] :
+             {std::pair{HostHttps::Certificado::AutoAssinado, u"o certificado do servidor não vem de uma autoridade confiável ("_s},
+              std::pair{HostHttps::Certificado::Vencido,
+                        u"o certificado do servidor está vencido ou ainda não vale; confira a data e a "
+                        u"hora do computador ("_s},
+              std::pair{HostHttps::Certificado::OutroNome, u"o certificado do servidor é de outro nome ("_s}}) {
+            HostHttps recusado(certificado);
+            const QString erro = ErroDe([&] { cliente.Get(QUrl(recusado.Url(u"/x"_s)), Limite); });
+            QVERIFY2(erro.startsWith(u"Falha na conexão segura com 127.0.0.1: "_s + motivo), qPrintable(erro));
+            QVERIFY(recusado.Pedidos().isEmpty());
+        }
         // Without the test CA even the valid certificate is refused.
         ClienteHttp semCa;
         QVERIFY(!ErroDe([&] { semCa.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }).isEmpty());
@@ -292,11 +288,14 @@ private slots:
         QVERIFY(mudo.listen(QHostAddress::LocalHost, 0));
         RelogioManual relogio;
         ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
-        for (const QString &url : {m_host.Url(u"/lenta"_s), u"https://127.0.0.1:%1/x"_s.arg(mudo.serverPort())}) {
+        const QList<std::pair<QString, QString>> casos{
+            {m_host.Url(u"/lenta"_s), u"Tempo esgotado (60 s) aguardando o servidor 127.0.0.1"_s},
+            {u"https://127.0.0.1:%1/x"_s.arg(mudo.serverPort()), u"Tempo esgotado (60 s) na conexão segura com o servidor 127.0.0.1"_s}};
+        for (const auto &[url, mensagem] : casos) {
             RelogioCorrendo correndo(relogio);
             QElapsedTimer real;
             real.start();
-            QCOMPARE(ErroDe([&] { cliente.Get(QUrl(url), Limite); }), u"Tempo esgotado (60 s) aguardando o servidor 127.0.0.1"_s);
+            QCOMPARE(ErroDe([&] { cliente.Get(QUrl(url), Limite); }), mensagem);
             QVERIFY2(real.elapsed() < 4000, qPrintable(QString::number(real.elapsed())));
         }
     }
@@ -348,6 +347,33 @@ private slots:
                                      << QByteArray();
         QTest::newRow("header without colon") << Pecas{Cabeca("Content-Length: 3\r\nlixo\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida
                                               << QByteArray();
+        // A length is one plain decimal number, read alike by libcurl and by this program.
+        QTest::newRow("length 0x5") << Pecas{Cabeca("Content-Length: 0x5\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida
+                                    << QByteArray();
+        QTest::newRow("length +5") << Pecas{Cabeca("Content-Length: +5\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida
+                                   << QByteArray();
+        QTest::newRow("length 5abc") << Pecas{Cabeca("Content-Length: 5abc\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida
+                                     << QByteArray();
+        QTest::newRow("length past 63 bits") << Pecas{Cabeca("Content-Length: 9223372036854775808\r\n") + "hello"} << Fim::CloseNotify << 0
+                                             << invalida << QByteArray();
+        QTest::newRow("blank before the colon")
+            << Pecas{Cabeca("Content-Length : 5\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("folded length") << Pecas{Cabeca("Content-Length:\r\n 5\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida
+                                       << QByteArray();
+        QTest::newRow("length 5, 5") << Pecas{Cabeca("Content-Length: 5, 5\r\n") + "hello"} << Fim::CloseNotify << 0 << QString()
+                                     << QByteArray("hello");
+        // The orderly close of one connection says nothing of the next one's.
+        const QByteArray redireciona = "HTTP/1.1 302 Found\r\nContent-Length: 0\r\nLocation: ";
+        QTest::newRow("close_notify, then a redirect's body cut by a bare FIN")
+            << Pecas{redireciona + "/fim-sem-tamanho\r\n\r\n"} << Fim::CloseNotify << 0 << antes << QByteArray();
+        QTest::newRow("close_notify, then a redirect's body with close_notify")
+            << Pecas{redireciona + "/fim-com-close-notify\r\n\r\n"} << Fim::CloseNotify << 0 << QString() << corpo;
+        QTest::newRow("a final 101") << Pecas{"HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n"} << Fim::CloseNotify << 0
+                                     << u"O servidor 127.0.0.1 enviou só uma resposta provisória (código 101), sem a resposta final"_s
+                                     << QByteArray();
+        QTest::newRow("a header line of 200 KB")
+            << Pecas{Cabeca("X-Longa: " + QByteArray(200000, 'a') + "\r\n") + "ok"} << Fim::CloseNotify << 0
+            << u"O servidor 127.0.0.1 enviou uma linha de cabeçalho longa demais"_s << QByteArray();
         const QByteArray pedacos = Cabeca("Transfer-Encoding: chunked\r\n");
         QTest::newRow("chunked, trailers") << Pecas{pedacos + "5\r\nhello\r\n6;x=1\r\n world\r\n0\r\nX-Fim: sim\r\n\r\n"}
                                            << Fim::CloseNotify << 0 << QString() << QByteArray("hello world");
@@ -384,6 +410,10 @@ private slots:
         for (int i = 0; i < 8; ++i)
             trailers.append("X-Gota: " + QByteArray::number(i) + "\r\n");
         QTest::newRow("a trailer line every 3 s") << trailers << Fim::CloseNotify << 30 << tempo << QByteArray();
+        // Silence of 1.5 times the limit, wherever it falls within the body.
+        QTest::newRow("silence in the middle of the body")
+            << Pecas{Cabeca("Content-Length: 300000\r\n") + corpo.first(150000), corpo.sliced(150000)} << Fim::CloseNotify << 45 << tempo
+            << QByteArray();
     }
     void respostasHostisAoDownload()
     {
@@ -393,6 +423,9 @@ private slots:
         QFETCH(QString, erro);
         QFETCH(QByteArray, arquivo);
         m_host.Definir("/bruto", RotaBruta(pecas, fim, intervaloMs));
+        const QByteArray corpo = ConteudoGerado(0, 300000);
+        m_host.Definir("/fim-sem-tamanho", RotaBruta({Cabeca({}) + corpo}, Fim::SoFin));
+        m_host.Definir("/fim-com-close-notify", RotaBruta({Cabeca({}) + corpo}, Fim::CloseNotify));
         QTemporaryDir pasta;
         const QString destino = pasta.filePath(u"arquivo.bin"_s);
         {
@@ -408,21 +441,28 @@ private slots:
             correndo.emplace(relogio);
         ClienteHttp cliente(HostHttps::ArquivoCa(), 3000, &relogio);
         qint64 maiorExcesso = 0;
-        PicoDesdeAUltimaVez();
+        QList<int> posicoes;
+        const std::optional<qint64> parado = MemoriaResidenteMiB();
+        PicoDesdeAUltimaVezMiB();
         const QString obtido = ErroDe([&] {
             const ResultadoDoDownload r =
                 BaixarArquivo(cliente, QUrl(m_host.Url(u"/bruto"_s)), destino, [&](qint64 esperado, qint64 lidos) {
                     if (esperado > 0)
                         maiorExcesso = std::max(maiorExcesso, lidos - esperado);
+                    posicoes.append(PosicaoDoProgresso(esperado, lidos));
                 });
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         });
         QCOMPARE(obtido, erro);
         QCOMPARE(Ler(destino), erro.isEmpty() ? arquivo : Antigo);
-        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"arquivo.bin"_s});
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"arquivo.bin"_s});
         QCOMPARE(maiorExcesso, 0); // the bar never passes 100 %
-        const qint64 pico = PicoDesdeAUltimaVez();
-        QVERIFY2(pico < 256, qPrintable(QString::number(pico)));
+        for (int posicao : std::as_const(posicoes))
+            QVERIFY2(posicao >= 0 && posicao <= 100, qPrintable(QString::number(posicao)));
+        // A download is never held in memory.
+        const std::optional<qint64> pico = PicoDesdeAUltimaVezMiB();
+        if (parado && pico)
+            QVERIFY2(*pico - *parado <= 64, qPrintable(u"%1 MiB over %2"_s.arg(*pico - *parado).arg(*parado)));
     }
 
     // Bodies held in memory: decoded here, and bounded by their ceiling.
@@ -467,13 +507,84 @@ private slots:
             cabeca += "Content-Encoding: " + codificacao + "\r\n";
         m_host.Definir("/bruto", RotaBruta({cabeca + "\r\n" + corpo}));
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        PicoDesdeAUltimaVez();
+        const std::optional<qint64> parado = MemoriaResidenteMiB();
+        PicoDesdeAUltimaVezMiB();
         RespostaHttp resposta;
         QCOMPARE(ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/bruto"_s)), qsizetype(limite)); }), erro);
         QCOMPARE(resposta.corpo, esperado);
-        const qint64 pico = PicoDesdeAUltimaVez();
-        QVERIFY2(pico < qint64(limite / (1024 * 1024)) + 200, qPrintable(QString::number(pico))); // bounded by the ceiling
+        const std::optional<qint64> pico = PicoDesdeAUltimaVezMiB();
+        // Bounded by the ceiling (the test's own copy of the body comes on top).
+        const qint64 teto = qint64(limite / (1024 * 1024)) + 64 + (corpo.size() + esperado.size()) / (1024 * 1024);
+        if (parado && pico)
+            QVERIFY2(*pico - *parado <= teto, qPrintable(u"%1 MiB over %2"_s.arg(*pico - *parado).arg(*parado)));
         QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
+    }
+
+    // A list file of 500 MB, over its ceiling: refused on its announced
+    // length before it is read, or, without one, at the ceiling; the whole
+    // process stays within the ceiling and 64 MiB of its idle size.
+    void listaGrandeDemaisLimitaAMemoria_data()
+    {
+        QTest::addColumn<bool>("anunciada");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("chunked, no length") << false;
+    }
+    void listaGrandeDemaisLimitaAMemoria()
+    {
+        QFETCH(bool, anunciada);
+        if (!MemoriaResidenteMiB())
+            QSKIP("this system does not tell a process's memory");
+        Rota lista;
+        lista.cabecalhos = {{"Content-Type", "text/plain; charset=utf-8"}};
+        lista.tamanhoGerado = 500 * 1000 * 1000;
+        lista.pedacos = anunciada ? -1 : 256 * 1024;
+        m_host.Definir("/lista", lista);
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        const qint64 parado = *MemoriaResidenteMiB();
+        PicoDesdeAUltimaVezMiB();
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lista"_s)), LimiteDaListaDeArquivos); }),
+                 u"A resposta do servidor 127.0.0.1 passou do limite de 256 MiB; nada foi aproveitado"_s);
+        const qint64 pico = PicoDesdeAUltimaVezMiB().value_or(0);
+        QVERIFY2(pico - parado <= 256 + 64, qPrintable(u"%1 MiB over %2"_s.arg(pico - parado).arg(parado)));
+        if (anunciada)
+            QVERIFY2(pico - parado <= 64, qPrintable(u"%1 MiB over %2"_s.arg(pico - parado).arg(parado))); // nothing was read
+    }
+
+    // zlib-wrapped and raw deflate differ in their first two bytes, which
+    // may come in blocks of their own.
+    void deflateCujoPrimeiroByteChegaSozinho()
+    {
+        const QByteArray texto = QByteArray("Bios-linha;1id\r\n").repeated(2000);
+        const QByteArray bruto = Compactado(texto, "deflate-bruto");
+        const QByteArray cabeca = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: deflate\r\nContent-Length: "
+            + QByteArray::number(bruto.size()) + "\r\n\r\n";
+        m_host.Definir("/gota", RotaBruta({cabeca + bruto.first(1), bruto.sliced(1)}, Fim::CloseNotify, 100));
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/gota"_s)), Limite).corpo, texto);
+    }
+
+    // A body that stops inside a UTF-16 or UTF-32 code unit is an error, not
+    // a replacement character.
+    void unidadeCortadaNaoDecodifica_data()
+    {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QByteArray>("tipo");
+        QTest::addColumn<bool>("decodifica");
+        QTest::newRow("UTF-16LE, whole") << QByteArray("a\0b\0", 4) << QByteArray("text/plain; charset=utf-16le") << true;
+        QTest::newRow("UTF-16LE, odd") << QByteArray("a\0b", 3) << QByteArray("text/plain; charset=utf-16le") << false;
+        QTest::newRow("UTF-16 with BOM, odd") << QByteArray("\xff\xfe"
+                                                            "a\0b",
+                                                            5)
+                                              << QByteArray("text/plain; charset=UTF-16") << false;
+        QTest::newRow("UTF-32BE, short") << QByteArray("\0\0\0a\0\0", 6) << QByteArray("text/plain; charset=utf-32be") << false;
+    }
+    void unidadeCortadaNaoDecodifica()
+    {
+        QFETCH(QByteArray, corpo);
+        QFETCH(QByteArray, tipo);
+        QFETCH(bool, decodifica);
+        const QString erro = ErroDe([&] { QCOMPARE(CorpoComoTexto(corpo, tipo), u"ab"_s); });
+        QCOMPARE(erro.isEmpty(), decodifica);
     }
 
     // A modal box opened inside the transfer (the summary, About, a second
@@ -520,17 +631,21 @@ private slots:
     // The system's proxy (https_proxy on Linux) carries the request through CONNECT.
     void passaPeloProxyDoSistema_data()
     {
-        QTest::addColumn<bool>("recusa");
-        QTest::newRow("tunnel") << false;
-        QTest::newRow("refused") << true;
+        QTest::addColumn<ProxyConnect::Modo>("modo");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("tunnel") << ProxyConnect::Modo::Tunel << QString();
+        QTest::newRow("refused") << ProxyConnect::Modo::Recusa << u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s;
+        QTest::newRow("tunnel cut") << ProxyConnect::Modo::Corta
+                                    << u"O proxy 127.0.0.1 encerrou a conexão com 127.0.0.1 antes de ela se completar ("_s;
     }
     void passaPeloProxyDoSistema()
     {
 #ifdef _WIN32
         QSKIP("the Windows system proxy comes from Internet Settings, not from https_proxy");
 #endif
-        QFETCH(bool, recusa);
-        ProxyConnect proxy(recusa ? ProxyConnect::Modo::Recusa : ProxyConnect::Modo::Tunel);
+        QFETCH(ProxyConnect::Modo, modo);
+        QFETCH(QString, erro);
+        ProxyConnect proxy(modo);
         const QByteArray antes = qgetenv("https_proxy");
         const QByteArray semProxy = qgetenv("no_proxy");
         qputenv("https_proxy", proxy.Url().toUtf8());
@@ -542,13 +657,13 @@ private slots:
         m_host.Definir("/pelo-proxy", Texto("veio pelo túnel"));
         ClienteHttp cliente(HostHttps::ArquivoCa());
         RespostaHttp resposta;
-        const QString erro = ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/pelo-proxy"_s)), Limite); });
+        const QString obtido = ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/pelo-proxy"_s)), Limite); });
         QCOMPARE(proxy.Pedidos().value(0), "CONNECT 127.0.0.1:" + QByteArray::number(m_host.Porta()) + " HTTP/1.1");
-        if (recusa) {
-            QCOMPARE(erro, u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s);
+        if (!erro.isEmpty()) {
+            QVERIFY2(obtido.startsWith(erro), qPrintable(obtido));
             QVERIFY(m_host.Pedidos().isEmpty());
         } else {
-            QCOMPARE(erro, QString());
+            QCOMPARE(obtido, QString());
             QCOMPARE(resposta.corpo, "veio pelo túnel");
             QCOMPARE(m_host.Pedidos().size(), 1);
         }

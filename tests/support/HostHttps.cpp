@@ -246,9 +246,24 @@ protected:
             delete socket;
             return;
         }
-        const bool valido = m_certificado == HostHttps::Certificado::Valido;
-        socket->setLocalCertificate(valido ? c.servidor : c.autoAssinado);
-        socket->setPrivateKey(valido ? c.chaveDoServidor : c.chaveAutoAssinada);
+        switch (m_certificado) {
+        case HostHttps::Certificado::Valido:
+            socket->setLocalCertificate(c.servidor);
+            socket->setPrivateKey(c.chaveDoServidor);
+            break;
+        case HostHttps::Certificado::AutoAssinado:
+            socket->setLocalCertificate(c.autoAssinado);
+            socket->setPrivateKey(c.chaveAutoAssinada);
+            break;
+        case HostHttps::Certificado::Vencido:
+            socket->setLocalCertificate(c.vencido);
+            socket->setPrivateKey(c.chaveVencida);
+            break;
+        case HostHttps::Certificado::OutroNome:
+            socket->setLocalCertificate(c.outroNome);
+            socket->setPrivateKey(c.chaveOutroNome);
+            break;
+        }
         socket->setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
         new Conexao(socket, m_host, [this](const Pedido &p) { return m_host.RotaPara(p); });
         socket->startServerEncryption();
@@ -428,6 +443,10 @@ private:
             return;
         const QByteArray linha = m_entrada.left(m_entrada.indexOf("\r\n"));
         m_registrar(linha);
+        if (m_modo == ProxyConnect::Modo::Corta) {
+            m_cliente->disconnectFromHost();
+            return;
+        }
         const QList<QByteArray> partes = linha.split(' ');
         const QByteArray destino = partes.value(1);
         const qsizetype doisPontos = destino.lastIndexOf(':');

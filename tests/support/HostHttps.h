@@ -67,7 +67,7 @@ QByteArray ConteudoGerado(qint64 inicio, qint64 tamanho);
 class HostHttps final
 {
 public:
-    enum class Certificado { Valido, AutoAssinado };
+    enum class Certificado { Valido, AutoAssinado, Vencido, OutroNome };
     explicit HostHttps(Certificado certificado = Certificado::Valido);
     ~HostHttps();
 
@@ -97,12 +97,13 @@ private:
 
 class ServidorDoProxy;
 
-// A loopback HTTP proxy that tunnels CONNECT requests to 127.0.0.1 only, or
-// refuses every request with 403; it records the request lines it got.
+// A loopback HTTP proxy that tunnels CONNECT requests to 127.0.0.1 only,
+// refuses every request with 403, or ends the connection on reading it; it
+// records the request lines it got.
 class ProxyConnect final
 {
 public:
-    enum class Modo { Tunel, Recusa };
+    enum class Modo { Tunel, Recusa, Corta };
     explicit ProxyConnect(Modo modo = Modo::Tunel);
     ~ProxyConnect();
 

@@ -43,14 +43,19 @@ void CertificadosDoCliente::Aplicar(CURL *e) const
         // Nothing for libcurl to load: the kept store comes in through the context callback.
         curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_PROXY_CAPATH, nullptr);
         return;
     }
+    // A proxy spoken to over TLS is checked against the same authorities.
     if (!m_pem.isEmpty()) {
         curl_blob blob{const_cast<char *>(m_pem.constData()), size_t(m_pem.size()), CURL_BLOB_NOCOPY};
         curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, &blob);
     }
 #ifdef Q_OS_WIN
     curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+    curl_easy_setopt(e, CURLOPT_PROXY_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
 #endif
 }
 

@@ -149,6 +149,10 @@ RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
     const ProxyParaLibcurl proxy = ProxyDoSistema(endereco);
     m_proxy = proxy.host;
     curl_easy_setopt(m_easy, CURLOPT_PROXY, proxy.endereco.constData());
+    if (proxy.https) {
+        curl_easy_setopt(m_easy, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTPS));
+        curl_easy_setopt(m_easy, CURLOPT_NOPROXY, proxy.excecoes.constData());
+    }
     if (!proxy.endereco.isEmpty() && !proxy.usuario.isEmpty()) {
         curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, proxy.usuario.constData());
         curl_easy_setopt(m_easy, CURLOPT_PROXYPASSWORD, proxy.senha.constData());

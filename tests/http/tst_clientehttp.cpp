@@ -629,14 +629,20 @@ private slots:
     }
 
     // The system's proxy (https_proxy on Linux) carries the request through CONNECT.
+    // A proxy reached over TLS (https_proxy=https://…) carries it too: never a silent direct connection.
     void passaPeloProxyDoSistema_data()
     {
         QTest::addColumn<ProxyConnect::Modo>("modo");
+        QTest::addColumn<bool>("tls");
         QTest::addColumn<QString>("erro");
-        QTest::newRow("tunnel") << ProxyConnect::Modo::Tunel << QString();
-        QTest::newRow("refused") << ProxyConnect::Modo::Recusa << u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s;
-        QTest::newRow("tunnel cut") << ProxyConnect::Modo::Corta
+        QTest::newRow("tunnel") << ProxyConnect::Modo::Tunel << false << QString();
+        QTest::newRow("refused") << ProxyConnect::Modo::Recusa << false
+                                 << u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s;
+        QTest::newRow("tunnel cut") << ProxyConnect::Modo::Corta << false
                                     << u"O proxy 127.0.0.1 encerrou a conexão com 127.0.0.1 antes de ela se completar ("_s;
+        QTest::newRow("tunnel, proxy over TLS") << ProxyConnect::Modo::Tunel << true << QString();
+        QTest::newRow("refused, proxy over TLS")
+            << ProxyConnect::Modo::Recusa << true << u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s;
     }
     void passaPeloProxyDoSistema()
     {
@@ -644,8 +650,9 @@ private slots:
         QSKIP("the Windows system proxy comes from Internet Settings, not from https_proxy");
 #endif
         QFETCH(ProxyConnect::Modo, modo);
+        QFETCH(bool, tls);
         QFETCH(QString, erro);
-        ProxyConnect proxy(modo);
+        ProxyConnect proxy(modo, tls);
         const QByteArray antes = qgetenv("https_proxy");
         const QByteArray semProxy = qgetenv("no_proxy");
         qputenv("https_proxy", proxy.Url().toUtf8());

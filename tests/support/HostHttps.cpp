@@ -498,15 +498,22 @@ private:
 class ServidorDoProxy final : public QTcpServer
 {
 public:
-    ServidorDoProxy(ProxyConnect &proxy, ProxyConnect::Modo modo) : m_proxy(proxy), m_modo(modo) {}
+    ServidorDoProxy(ProxyConnect &proxy, ProxyConnect::Modo modo, bool tls) : m_proxy(proxy), m_modo(modo), m_tls(tls) {}
 
 protected:
     void incomingConnection(qintptr descritor) override
     {
-        auto *socket = new QTcpSocket(this);
+        QTcpSocket *socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
         if (!socket->setSocketDescriptor(descritor)) {
             delete socket;
             return;
+        }
+        if (m_tls) {
+            auto *seguro = static_cast<QSslSocket *>(socket);
+            seguro->setLocalCertificate(Certificados::DoProcesso().servidor);
+            seguro->setPrivateKey(Certificados::DoProcesso().chaveDoServidor);
+            seguro->setPeerVerifyMode(QSslSocket::VerifyNone);
+            seguro->startServerEncryption();
         }
         new Tunel(
             socket,
@@ -520,11 +527,13 @@ protected:
 private:
     ProxyConnect &m_proxy;
     ProxyConnect::Modo m_modo;
+    bool m_tls;
 };
 
-ProxyConnect::ProxyConnect(Modo modo) : m_thread(std::make_unique<QThread>())
+ProxyConnect::ProxyConnect(Modo modo, bool tls) : m_tls(tls), m_thread(std::make_unique<QThread>())
 {
-    m_servidor = new ServidorDoProxy(*this, modo);
+    Certificados::DoProcesso();
+    m_servidor = new ServidorDoProxy(*this, modo, tls);
     m_porta = EscutarEmThread(m_servidor, *m_thread, "o proxy de teste");
 }
 
@@ -535,7 +544,7 @@ ProxyConnect::~ProxyConnect()
 
 QString ProxyConnect::Url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_porta);
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1")).arg(m_porta);
 }
 
 QList<QByteArray> ProxyConnect::Pedidos() const

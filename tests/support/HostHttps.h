@@ -99,16 +99,17 @@ class ServidorDoProxy;
 
 // A loopback HTTP proxy that tunnels CONNECT requests to 127.0.0.1 only,
 // refuses every request with 403, or ends the connection on reading it; it
-// records the request lines it got.
+// records the request lines it got. Spoken to in plain TCP or, with `tls`,
+// over TLS with the test host's certificate.
 class ProxyConnect final
 {
 public:
     enum class Modo { Tunel, Recusa, Corta };
-    explicit ProxyConnect(Modo modo = Modo::Tunel);
+    explicit ProxyConnect(Modo modo = Modo::Tunel, bool tls = false);
     ~ProxyConnect();
 
     quint16 Porta() const { return m_porta; }
-    QString Url() const; // http://127.0.0.1:<porta>
+    QString Url() const; // http://127.0.0.1:<porta>, or https:// with TLS
     QList<QByteArray> Pedidos() const;
 
 private:
@@ -116,6 +117,7 @@ private:
     mutable QMutex m_mutex;
     QList<QByteArray> m_pedidos;
     quint16 m_porta = 0;
+    bool m_tls;
     std::unique_ptr<QThread> m_thread;
     ServidorDoProxy *m_servidor = nullptr;
 };

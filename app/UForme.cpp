@@ -333,8 +333,9 @@ void TForm1::btn2Click()
     const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
     ClienteHttp cliente(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
     pb1->setValue(0);
-    const ResultadoDoDownload resultado = BaixarArquivo(cliente, plano.endereco, plano.destino,
-                                                        [this](qint64 esperado, qint64 lidos) { ReceberDadosDownload(esperado, lidos); });
+    const ResultadoDoDownload resultado = BaixarArquivo(
+        cliente, plano.endereco, plano.destino, [this](qint64 esperado, qint64 lidos) { ReceberDadosDownload(esperado, lidos); },
+        &m_relogio);
     if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
         pb1->setValue(100);
         m_dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);

@@ -1,6 +1,7 @@
 #include "Relogio.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -30,6 +31,12 @@ public:
         return std::make_unique<TemporizadorDoSistema>(intervaloMs, std::move(aoTique));
     }
     void Dormir(int milissegundos) override { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
+    void Esperar(int milissegundos) override
+    {
+        QEventLoop espera;
+        QTimer::singleShot(milissegundos, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     qint64 AgoraMs() const override { return m_inicio.elapsed(); }
 
 private:

@@ -49,6 +49,7 @@ struct ClienteHttp::Requisicao
     QByteArray corpo;                    // of a post
     ReceptorDoCorpo *receptor = nullptr; // else the body is held in memory
     qsizetype limiteDoCorpo = 0;
+    QList<QByteArray> cabecalhos;
 };
 
 QByteArray RespostaHttp::Cabecalho(QByteArrayView nome) const
@@ -87,17 +88,17 @@ ClienteHttp::~ClienteHttp() = default;
 
 RespostaHttp ClienteHttp::Get(const QUrl &endereco, qsizetype limiteDoCorpo)
 {
-    return Executar({endereco, false, {}, nullptr, limiteDoCorpo});
+    return Executar({endereco, false, {}, nullptr, limiteDoCorpo, {}});
 }
 
-RespostaHttp ClienteHttp::Get(const QUrl &endereco, ReceptorDoCorpo &receptor)
+RespostaHttp ClienteHttp::Get(const QUrl &endereco, ReceptorDoCorpo &receptor, const QList<QByteArray> &cabecalhos)
 {
-    return Executar({endereco, false, {}, &receptor, 0});
+    return Executar({endereco, false, {}, &receptor, 0, cabecalhos});
 }
 
 RespostaHttp ClienteHttp::Post(const QUrl &endereco, const QByteArray &corpo, ReceptorDoCorpo &receptor)
 {
-    return Executar({endereco, true, corpo, &receptor, 0});
+    return Executar({endereco, true, corpo, &receptor, 0, {}});
 }
 
 RespostaHttp ClienteHttp::Executar(const Requisicao &requisicao)
@@ -105,6 +106,6 @@ RespostaHttp ClienteHttp::Executar(const Requisicao &requisicao)
     if (requisicao.endereco.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || requisicao.endereco.host().isEmpty())
         throw ErroPlataforma(SoHttps(requisicao.endereco));
     Troca troca(m_sessao->compartilhado, m_sessao->certificados, *m_sessao->relogio, m_tempoLimiteMs, requisicao.receptor,
-                requisicao.limiteDoCorpo);
+                requisicao.limiteDoCorpo, requisicao.cabecalhos);
     return troca.Executar(requisicao.endereco, requisicao.post ? &requisicao.corpo : nullptr);
 }

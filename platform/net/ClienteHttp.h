@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "Erro.h"
+
 #include <functional>
 #include <memory>
 
@@ -21,6 +23,16 @@ struct RespostaHttp
     QByteArray corpo; // empty when the body went to a receiver
 
     QByteArray Cabecalho(QByteArrayView nome) const; // case-insensitive; empty when absent
+};
+
+// The connection ended, was reset or went silent while the body of a final
+// answer below 300 was arriving: what arrived is good, and the rest may be
+// asked for again. Not raised when the answer itself was wrong (a length
+// that lies, broken framing) nor when a receiver failed.
+class CorteDaTransferencia final : public ErroPlataforma
+{
+public:
+    using ErroPlataforma::ErroPlataforma;
 };
 
 // The body as text: the charset of Content-Type (UTF-8 when absent or
@@ -66,8 +78,9 @@ public:
 
     // The body is held in `corpo`, decoded, and may not grow past `limiteDoCorpo` bytes.
     RespostaHttp Get(const QUrl &endereco, qsizetype limiteDoCorpo);
-    // The body goes to the receiver as served, byte for byte.
-    RespostaHttp Get(const QUrl &endereco, ReceptorDoCorpo &receptor);
+    // The body goes to the receiver as served, byte for byte. `cabecalhos`
+    // are sent besides the client's own ("Range: bytes=…").
+    RespostaHttp Get(const QUrl &endereco, ReceptorDoCorpo &receptor, const QList<QByteArray> &cabecalhos = {});
     // A form post (application/x-www-form-urlencoded).
     RespostaHttp Post(const QUrl &endereco, const QByteArray &corpo, ReceptorDoCorpo &receptor);
 

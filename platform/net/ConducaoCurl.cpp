@@ -13,6 +13,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -58,7 +59,7 @@ std::optional<qint64> TamanhoEstrito(const QList<QPair<QByteArray, QByteArray>> 
 } // namespace
 
 Troca::Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio &relogio, int tempoLimiteMs, ReceptorDoCorpo *receptor,
-             qsizetype limiteDoCorpo)
+             qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos)
     : m_multi(curl_multi_init()),
       m_easy(curl_easy_init()),
       m_certificados(certificados),
@@ -113,11 +114,13 @@ Troca::Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio
     m_fechamentoVisivel = curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Troca::AoContextoTls) == CURLE_OK
         && curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
 #endif
-    if (!receptor) {
-        // Bodies in memory are decoded here (see Inflador); a download keeps the bytes as served.
-        m_cabecalhosDoPedido = curl_slist_append(nullptr, "Accept-Encoding: gzip, deflate");
+    // Bodies in memory are decoded here (see Inflador); a download keeps the bytes as served.
+    if (!receptor)
+        m_cabecalhosDoPedido = curl_slist_append(m_cabecalhosDoPedido, "Accept-Encoding: gzip, deflate");
+    for (const QByteArray &cabecalho : cabecalhos)
+        m_cabecalhosDoPedido = curl_slist_append(m_cabecalhosDoPedido, cabecalho.constData());
+    if (m_cabecalhosDoPedido)
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_cabecalhosDoPedido);
-    }
 }
 
 Troca::~Troca()
@@ -175,10 +178,22 @@ RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
         }
     }
     m_ritmo->Desligar();
-    if (m_falha)
-        std::rethrow_exception(m_falha);
-    if (m_resultado != CURLE_OK)
-        throw ErroPlataforma(Mensagem(m_resultado));
+    if (m_falha) {
+        try {
+            std::rethrow_exception(m_falha);
+        } catch (const CorteDaTransferencia &) {
+            Descarregar(); // what arrived whole before the cut is kept
+            throw;
+        }
+    }
+    if (m_resultado != CURLE_OK) {
+        // A line that drops in the middle of the body; a length the server
+        // itself closed short of (its close_notify) lies instead.
+        const bool corte = m_resultado == CURLE_RECV_ERROR || m_resultado == CURLE_SEND_ERROR || m_resultado == CURLE_GOT_NOTHING
+            || m_resultado == CURLE_OPERATION_TIMEDOUT || m_resultado == CURLE_SSL_CONNECT_ERROR
+            || (m_resultado == CURLE_PARTIAL_FILE && !m_fechamentoTls);
+        Lancar(Mensagem(m_resultado), corte && !std::strstr(m_erro, "chunked"));
+    }
     ConferirCompleta();
     if (!m_comecou)
         Comecar(); // an answer without a body
@@ -198,14 +213,30 @@ RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
 // connection that carried it ended with the server's close_notify (libcurl
 // takes a bare end of the connection for the end of such a body when it runs
 // on OpenSSL; a cut-off body must not pass for a whole one).
-void Troca::ConferirCompleta() const
+void Troca::ConferirCompleta()
 {
     if (m_resposta.status == 0)
         throw ErroPlataforma(SoRespostaProvisoria(Servidor(), m_interino));
-    if (m_esperado >= 0 && m_corpoDaResposta != m_esperado)
-        throw ErroPlataforma(m_corpoDaResposta < m_esperado ? EncerrouAntes(Servidor()) : RespostaInvalida(Servidor()));
+    if (m_esperado >= 0 && m_corpoDaResposta > m_esperado)
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    if (m_esperado >= 0 && m_corpoDaResposta < m_esperado)
+        Lancar(EncerrouAntes(Servidor()), !m_fechamentoTls);
     if (m_ateFechar && m_fechamentoVisivel && !m_fechamentoTls)
-        throw ErroPlataforma(EncerrouAntes(Servidor()));
+        Lancar(EncerrouAntes(Servidor()), true);
+}
+
+bool Troca::NoMeioDoCorpo() const
+{
+    return m_comecou && m_resposta.status >= 200 && m_resposta.status < 300 && m_corpoDaResposta > 0;
+}
+
+void Troca::Lancar(const QString &mensagem, bool corte)
+{
+    if (corte && NoMeioDoCorpo()) {
+        Descarregar(); // what arrived whole before the cut is kept
+        throw CorteDaTransferencia(mensagem);
+    }
+    throw ErroPlataforma(mensagem);
 }
 
 void Troca::Acordar()
@@ -338,10 +369,11 @@ void Troca::VerificarRitmo()
     while (m_amostras.size() >= 2 && m_amostras[1].tempo <= agora - m_tempoLimiteMs)
         m_amostras.pop_front();
     const Amostra &antes = m_amostras.front();
-    if (antes.tempo <= agora - m_tempoLimiteMs && m_movidos - antes.movidos < std::max<qint64>(1, m_tempoLimiteMs / 1000))
-        Falhar(std::make_exception_ptr(ErroPlataforma(Etapa().tlsComecou && !Etapa().seguro
-                                                          ? TempoEsgotadoNaConexaoSegura(m_tempoLimiteMs, Servidor())
-                                                          : TempoEsgotado(m_tempoLimiteMs, Servidor()))));
+    if (antes.tempo > agora - m_tempoLimiteMs || m_movidos - antes.movidos >= std::max<qint64>(1, m_tempoLimiteMs / 1000))
+        return;
+    const QString mensagem = Etapa().tlsComecou && !Etapa().seguro ? TempoEsgotadoNaConexaoSegura(m_tempoLimiteMs, Servidor())
+                                                                   : TempoEsgotado(m_tempoLimiteMs, Servidor());
+    Falhar(NoMeioDoCorpo() ? std::make_exception_ptr(CorteDaTransferencia(mensagem)) : std::make_exception_ptr(ErroPlataforma(mensagem)));
 }
 
 size_t Troca::AoCabecalho(char *dados, size_t, size_t n, void *eu)

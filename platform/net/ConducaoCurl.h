@@ -26,7 +26,7 @@ class Troca final
 {
 public:
     Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio &relogio, int tempoLimiteMs, ReceptorDoCorpo *receptor,
-          qsizetype limiteDoCorpo);
+          qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos);
     ~Troca();
     Troca(const Troca &) = delete;
     Troca &operator=(const Troca &) = delete;
@@ -62,7 +62,9 @@ private:
     void Acordar();
     void LerCabecalho(QByteArrayView linha);
     void FimDoBloco();
-    void ConferirCompleta() const;
+    void ConferirCompleta();
+    bool NoMeioDoCorpo() const;
+    [[noreturn]] void Lancar(const QString &mensagem, bool corte);
     void Comecar();
     void Receber(QByteArrayView dados);
     void Inflar(size_t etapa, QByteArrayView dados);

@@ -328,7 +328,7 @@ private slots:
 
         QTest::newRow("no length, close_notify") << Pecas{Cabeca({}) + corpo} << Fim::CloseNotify << 0 << QString() << corpo;
         QTest::newRow("no length, bare FIN") << Pecas{Cabeca({}) + corpo} << Fim::SoFin << 0 << antes << QByteArray();
-        QTest::newRow("no length, reset") << Pecas{Cabeca({}), corpo} << Fim::Reset << 200 << antes << QByteArray();
+        QTest::newRow("no length, reset") << Pecas{Cabeca({}), corpo} << Fim::Reset << 20 << antes << QByteArray();
         QTest::newRow("length, short body") << Pecas{Cabeca("Content-Length: 300001\r\n") + corpo} << Fim::CloseNotify << 0 << antes
                                             << QByteArray();
         QTest::newRow("length, bare FIN after it")
@@ -445,12 +445,14 @@ private slots:
         const std::optional<qint64> parado = MemoriaResidenteMiB();
         PicoDesdeAUltimaVezMiB();
         const QString obtido = ErroDe([&] {
-            const ResultadoDoDownload r =
-                BaixarArquivo(cliente, QUrl(m_host.Url(u"/bruto"_s)), destino, [&](qint64 esperado, qint64 lidos) {
+            const ResultadoDoDownload r = BaixarArquivo(
+                cliente, QUrl(m_host.Url(u"/bruto"_s)), destino,
+                [&](qint64 esperado, qint64 lidos) {
                     if (esperado > 0)
                         maiorExcesso = std::max(maiorExcesso, lidos - esperado);
                     posicoes.append(PosicaoDoProgresso(esperado, lidos));
-                });
+                },
+                &relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         });
         QCOMPARE(obtido, erro);

@@ -13,6 +13,12 @@ public:
 
     std::unique_ptr<Temporizador> CriarTemporizador(int intervaloMs, std::function<void()> aoTique) override;
     void Dormir(int milissegundos) override { dormidos.append(milissegundos); }
+    // Returns at once, recorded, the time moved on by the wait.
+    void Esperar(int milissegundos) override
+    {
+        esperas.append(milissegundos);
+        Avancar(milissegundos);
+    }
     qint64 AgoraMs() const override { return m_agora; }
 
     // Ticks once every timer that is on, as if its interval had passed.
@@ -23,6 +29,7 @@ public:
     QList<int> Ligados() const;
 
     QList<int> dormidos; // every pause asked for, in milliseconds
+    QList<int> esperas;  // every wait asked for, in milliseconds
 
 private:
     friend class Manual;

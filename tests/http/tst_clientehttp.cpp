@@ -689,8 +689,13 @@ private slots:
             porta = temporario.Porta();
         }
         const QByteArray antes = qgetenv("https_proxy");
+        const QByteArray semProxy = qgetenv("no_proxy");
         qputenv("https_proxy", u"http://127.0.0.1:%1"_s.arg(porta).toUtf8());
-        const auto restaurar = qScopeGuard([&] { antes.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", antes); });
+        qunsetenv("no_proxy"); // the test's own proxy, whatever the machine's settings
+        const auto restaurar = qScopeGuard([&] {
+            antes.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", antes);
+            semProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", semProxy);
+        });
         ClienteHttp cliente(HostHttps::ArquivoCa());
         QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }), u"Conexão recusada pelo proxy 127.0.0.1"_s);
     }

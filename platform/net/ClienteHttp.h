@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Erro.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
-
-#include "Erro.h"
 
 #include <functional>
 #include <memory>
@@ -50,7 +50,6 @@ struct ReceptorDoCorpo
     std::function<void(qint64 esperado, qint64 lidos)> aoProgredir;
 };
 
-class CertificadosDoCliente;
 class Relogio;
 
 // One client: its settings are applied to every request, and it keeps the

@@ -388,8 +388,8 @@ size_t Troca::AoCabecalho(char *dados, size_t, size_t n, void *eu)
     }
 }
 
-// libcurl frames the answers; this keeps the final answer's head and refuses
-// what libcurl lets through but this program must not take as an answer.
+// libcurl frames and parses the answers; this refuses what libcurl lets
+// through but this program must not take as an answer.
 void Troca::LerCabecalho(QByteArrayView linha)
 {
     m_bytesDeCabecalho += linha.size();
@@ -401,7 +401,6 @@ void Troca::LerCabecalho(QByteArrayView linha)
         if (linha.startsWith("HTTP/1.1 ") || linha.startsWith("HTTP/1.0 ")) {
             m_esperaStatus = false;
             m_podeHaverTrailers = false;
-            m_bloco.clear();
             return;
         }
         // Trailers after a chunked body: header fields, nothing else.
@@ -419,7 +418,6 @@ void Troca::LerCabecalho(QByteArrayView linha)
     const qsizetype doisPontos = linha.indexOf(':');
     if (doisPontos <= 0 || linha.first(doisPontos).contains(' ') || linha.first(doisPontos).contains('\t'))
         throw ErroPlataforma(RespostaInvalida(Servidor()));
-    m_bloco.append({linha.first(doisPontos).toByteArray(), linha.sliced(doisPontos + 1).trimmed().toByteArray()});
 }
 
 void Troca::FimDoBloco()
@@ -432,7 +430,9 @@ void Troca::FimDoBloco()
     }
     m_resposta = RespostaHttp();
     m_resposta.status = int(status);
-    m_resposta.cabecalhos = std::exchange(m_bloco, {});
+    // The fields as libcurl read them, in the order they came.
+    for (curl_header *campo = nullptr; (campo = curl_easy_nextheader(m_easy, CURLH_HEADER, -1, campo));)
+        m_resposta.cabecalhos.append({QByteArray(campo->name), QByteArray(campo->value)});
     char *url = nullptr;
     curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &url);
     m_resposta.endereco = QUrl::fromEncoded(QByteArray(url));

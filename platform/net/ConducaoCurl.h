@@ -109,7 +109,6 @@ private:
     qsizetype m_bytesDeCabecalho = 0;
     bool m_esperaStatus = true;
     bool m_podeHaverTrailers = false;
-    QList<QPair<QByteArray, QByteArray>> m_bloco;
     RespostaHttp m_resposta;
     QString m_servidorDaResposta;
     bool m_comecou = false;

@@ -333,7 +333,7 @@ void TForm1::btn2Click()
         BaixarSelecao(
             m_dialogs, [this] { return NovoCliente(); }, catalogo.ListaArquivos, selecionados.first().data().toString(),
             m_configuracao.prefixoDownload, PastaDoExecutavel(m_configuracao.caminhoExecutavel),
-            [this](int posicao) { ReceberDadosDownload(posicao); });
+            [this](int posicao) { ReceberDadosDownload(posicao); }, m_relogio);
     });
 }
 

@@ -12,7 +12,7 @@
 
 void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QStringList &catalogo,
                    const QString &selecao, const QString &prefixoDownload, const QString &pastaDoExecutavel,
-                   const std::function<void(int posicao)> &mostrarProgresso)
+                   const std::function<void(int posicao)> &mostrarProgresso, Relogio &relogio)
 {
     const PlanoDeDownload plano = PlanejarDownload(catalogo, selecao, prefixoDownload, pastaDoExecutavel);
     if (!plano.recusa.isEmpty()) {
@@ -29,10 +29,13 @@ void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<Cliente
     const auto zerar = qScopeGuard([&] { mostrarProgresso(0); });
     const std::unique_ptr<ClienteHttp> cliente = novoCliente();
     mostrarProgresso(0);
-    const ResultadoDoDownload resultado = BaixarArquivo(*cliente, plano.endereco, plano.destino, [&](qint64 esperado, qint64 lidos) {
-        mostrarProgresso(PosicaoDoProgresso(esperado, lidos));
-        ProcessarEventosPendentes();
-    });
+    const ResultadoDoDownload resultado = BaixarArquivo(
+        *cliente, plano.endereco, plano.destino,
+        [&](qint64 esperado, qint64 lidos) {
+            mostrarProgresso(PosicaoDoProgresso(esperado, lidos));
+            ProcessarEventosPendentes();
+        },
+        &relogio);
     if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
         mostrarProgresso(100);
         dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);

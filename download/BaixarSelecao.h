@@ -8,6 +8,7 @@
 
 class ClienteHttp;
 class Dialogs;
+class Relogio;
 
 // The download button's whole work for the selected entry key: the plan and
 // its refusals, the category folder, the overwrite question, the transfer and
@@ -20,7 +21,8 @@ class Dialogs;
 // on every way out. After every block the pending events, user input
 // included, are handled, so that the window keeps reacting: other handlers
 // may run inside a download, and the caller decides which may start.
-// Errors of the transfer propagate once the bar is back at 0.
+// A cut transfer is resumed after waits on `relogio`. Errors of the
+// transfer propagate once the bar is back at 0.
 void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QStringList &catalogo,
                    const QString &selecao, const QString &prefixoDownload, const QString &pastaDoExecutavel,
-                   const std::function<void(int posicao)> &mostrarProgresso);
+                   const std::function<void(int posicao)> &mostrarProgresso, Relogio &relogio);

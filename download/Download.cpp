@@ -3,6 +3,7 @@
 #include "CaixaAZ.h"
 #include "Catalogo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -104,8 +105,10 @@ int PosicaoDoProgresso(qint64 esperado, qint64 lidos)
 {
     if (esperado <= 0)
         return 0;
-    // nearbyint rounds in the current mode, which is to nearest, ties to even.
-    return static_cast<int>(std::nearbyint(double(lidos) / double(esperado) * 100.0));
+    // Clamped before the cast: a wrong length must not reach the bar as a
+    // huge or negative number. nearbyint rounds in the current mode, which
+    // is to nearest, ties to even.
+    return static_cast<int>(std::clamp(std::nearbyint(double(lidos) / double(esperado) * 100.0), 0.0, 100.0));
 }
 
 QString PerguntaDeSubstituicao(const QString &caminho)

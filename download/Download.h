@@ -48,7 +48,7 @@ QString CaminhoDeDestino(const QString &pastaDoExecutavel, const PartesDaSelecao
 // as UTF-8 percent escapes, so it can add no parameter or fragment.
 QString CodificarIdentificador(QStringView identificador);
 
-// The bar position: received / expected × 100, half to even; 0 without a length.
+// The bar position: received / expected × 100, half to even, within 0..100; 0 without a length.
 int PosicaoDoProgresso(qint64 esperado, qint64 lidos);
 
 // The overwrite question for an existing target.

@@ -6,6 +6,7 @@
 #include <functional>
 
 class ClienteHttp;
+class Relogio;
 
 struct ResultadoDoDownload
 {
@@ -23,9 +24,14 @@ struct ResultadoDoDownload
 // the target only when the whole file has arrived with status 200. On every
 // other outcome, errors included, the temporary file is removed and an
 // existing target stays as it was. A confirmation page of the file host is
-// followed once, with the same client so that its cookies carry over.
+// followed once, with the same client so that its cookies carry over. When
+// the line drops in the middle of the file, the rest is asked for again from
+// the file's own address (Range, If-Range), up to five times in a row after
+// waits of 1, 2, 4, 8 and 16 s on `relogio` (the system's clock when null);
+// the bar goes on from where it stood. After the last try, the error of the
+// cut is raised.
 ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, const QString &destino,
-                                  const std::function<void(qint64 esperado, qint64 lidos)> &aoProgredir);
+                                  const std::function<void(qint64 esperado, qint64 lidos)> &aoProgredir, Relogio *relogio = nullptr);
 
 // The user's message for an outcome other than Concluido.
 QString MensagemDoResultado(const ResultadoDoDownload &resultado);

@@ -6,7 +6,7 @@
 
 // An error raised by the platform or by the program's own checks; its text is
 // what the user sees in the default error box.
-class ErroPlataforma final : public std::exception
+class ErroPlataforma : public std::exception
 {
 public:
     explicit ErroPlataforma(QString mensagem) : m_mensagem(std::move(mensagem)), m_utf8(m_mensagem.toUtf8()) {}

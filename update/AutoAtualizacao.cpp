@@ -5,13 +5,13 @@
 #include "ClienteHttp.h"
 #include "Dialogs.h"
 #include "Erro.h"
+#include "GravacaoSegura.h"
 #include "PaginaDeCodigo.h"
 #include "Processo.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 
 #include <sodium.h>
 
@@ -149,24 +149,17 @@ bool AssinaturaConfere(QByteArrayView dados, QByteArrayView assinatura, QByteArr
 void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl &assinatura, const QString &destino,
                        const QByteArray &chavePublica)
 {
-    int status = 0;
-    {
-        QFile arquivo(destino);
-        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(Nativo(destino), arquivo.errorString()));
-        ReceptorDoCorpo receptor = Receptor([&](QByteArrayView bloco) {
-            if (arquivo.write(bloco.data(), bloco.size()) != bloco.size())
-                throw ErroPlataforma(QStringLiteral("Falha ao gravar %1: %2").arg(Nativo(destino), arquivo.errorString()));
-        });
-        status = cliente.Get(executavel, receptor).status;
-        if (!arquivo.flush())
-            throw ErroPlataforma(QStringLiteral("Falha ao gravar %1: %2").arg(Nativo(destino), arquivo.errorString()));
-    }
-    if (status != 200)
+    // The file takes its name only once whole; a cut transfer leaves none.
+    GravacaoSegura arquivo(destino);
+    arquivo.Abrir();
+    ReceptorDoCorpo doArquivo = Receptor([&](QByteArrayView bloco) { arquivo.Escrever(bloco); });
+    const int status = cliente.Get(executavel, doArquivo).status;
+    if (status != 200) {
+        arquivo.Concluir(); // the answer's body stays there, whole, for whoever looks
         throw ErroPlataforma(QStringLiteral("o servidor respondeu ao download com o código HTTP %1").arg(status));
+    }
 
-    // From here on the file is not trusted: it goes unless its signature holds.
-    auto apagar = qScopeGuard([&] { QFile::remove(destino); });
+    // From here on the file is not trusted: it takes its name only if its signature holds.
     QByteArray lida;
     qint64 tamanho = 0;
     ReceptorDoCorpo receptor = Receptor([&](QByteArrayView bloco) {
@@ -184,8 +177,7 @@ void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl 
                                             "o arquivo baixado foi apagado")
                                  .arg(tamanho)
                                  .arg(TamanhoDaAssinatura));
-    ConferirArquivo(destino, lida, chavePublica);
-    apagar.dismiss();
+    arquivo.Concluir([&](const QString &gravado) { ConferirArquivo(gravado, lida, chavePublica); });
 }
 
 void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QString &pastaDoExecutavel)

@@ -47,12 +47,13 @@ QByteArray ChavePublicaDeAtualizacao(const QString &hex);
 // holder of `chavePublica` (plain Ed25519, as `openssl pkeyutl -sign -rawin` makes).
 bool AssinaturaConfere(QByteArrayView dados, QByteArrayView assinatura, QByteArrayView chavePublica);
 
-// Fetches the new executable into `destino` (created anew, the body written
-// as it arrives), then its detached signature, and checks the file as read
-// back from disk against it. Raises ErroPlataforma with the reason on any
-// failure: unless the status is 200 (the file then keeps the answer's body),
-// or when the signature is missing, malformed or does not match (the file is
-// then removed).
+// Fetches the new executable into a temporary file beside `destino` (the
+// body written as it arrives), then its detached signature, and checks the
+// file as read back from disk against it; only then does the file take the
+// name `destino`, replacing any file of that name. Raises ErroPlataforma with
+// the reason on any failure, leaving no file behind: a cut transfer, a
+// signature missing, malformed or not matching; unless the status is 200,
+// `destino` then holds that answer's whole body.
 void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl &assinatura, const QString &destino,
                        const QByteArray &chavePublica);
 

@@ -1,11 +1,11 @@
 #include "ArquivoIni.h"
 
 #include "Erro.h"
+#include "GravacaoSegura.h"
 
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -154,9 +154,12 @@ void GravarIni(const QString &caminho, const QString &secao, const QString &chav
     }
     // A rename keeps the old file whole if writing stops half-way; a folder
     // that forbids new files still lets the file itself be rewritten.
-    QSaveFile arquivo(caminho);
-    arquivo.setDirectWriteFallback(true);
-    const QByteArray novo = IniComValor(conteudo, secao, chave, valor);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(novo) != novo.size() || !arquivo.commit())
+    GravacaoSegura arquivo(caminho, GravacaoSegura::Modo::DiretoSeNaoHaTroca);
+    try {
+        arquivo.Abrir();
+        arquivo.Escrever(IniComValor(conteudo, secao, chave, valor));
+        arquivo.Concluir();
+    } catch (const ErroPlataforma &) {
         throw ErroPlataforma(mensagem);
+    }
 }

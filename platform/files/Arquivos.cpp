@@ -1,10 +1,10 @@
 #include "Arquivos.h"
 
 #include "Erro.h"
+#include "GravacaoSegura.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool ArquivoExiste(const QString &caminho)
 {
@@ -18,9 +18,13 @@ bool CriarPasta(const QString &caminho)
 
 void GravarArquivo(const QString &caminho, const QByteArray &dados)
 {
-    QSaveFile arquivo(caminho);
-    arquivo.setDirectWriteFallback(false);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(dados) != dados.size() || !arquivo.commit())
+    GravacaoSegura gravacao(caminho);
+    try {
+        gravacao.Abrir();
+        gravacao.Escrever(dados);
+        gravacao.Concluir();
+    } catch (const ErroPlataforma &) {
         throw ErroPlataforma(
-            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(caminho), gravacao.Motivo()));
+    }
 }

@@ -1,5 +1,7 @@
 #include "Relogio.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -23,11 +25,22 @@ private:
 class RelogioReal final : public Relogio
 {
 public:
+    RelogioReal() { m_inicio.start(); }
     std::unique_ptr<Temporizador> CriarTemporizador(int intervaloMs, std::function<void()> aoTique) override
     {
         return std::make_unique<TemporizadorDoSistema>(intervaloMs, std::move(aoTique));
     }
     void Dormir(int milissegundos) override { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
+    void Esperar(int milissegundos) override
+    {
+        QEventLoop espera;
+        QTimer::singleShot(milissegundos, &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    qint64 AgoraMs() const override { return m_inicio.elapsed(); }
+
+private:
+    QElapsedTimer m_inicio;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,10 @@ public:
     virtual std::unique_ptr<Temporizador> CriarTemporizador(int intervaloMs, std::function<void()> aoTique) = 0;
     // Pauses the calling thread: nothing is painted or handled meanwhile.
     virtual void Dormir(int milissegundos) = 0;
+    // Waits while the thread's events go on: the window keeps painting.
+    virtual void Esperar(int milissegundos) = 0;
+    // Milliseconds on a clock that only moves forward; only differences mean something.
+    virtual qint64 AgoraMs() const = 0;
 };
 
 // Event-loop timers and real sleeps.

@@ -10,8 +10,9 @@ QString DecodificarCharset(QByteArrayView charset, QByteArrayView bytes)
     QStringDecoder decodificador(charset.toByteArray().constData(), QStringConverter::Flag::Stateless);
     if (!decodificador.isValid())
         throw ErroPlataforma(QString::fromUtf16(MensagemCodificacaoDesconhecida));
+    const auto codificacao = QStringConverter::encodingForName(charset.toByteArray().constData());
     QString texto = decodificador.decode(bytes);
-    if (decodificador.hasError())
+    if (decodificador.hasError() || (codificacao && UnidadeCortada(*codificacao, bytes.size())))
         throw ErroPlataforma(QString::fromUtf16(MensagemSemMapeamento));
     return texto;
 }

@@ -60,7 +60,7 @@ QString DecodificarCharset(QByteArrayView charset, QByteArrayView bytes)
     if (const auto *utf = Procurar(UtfsDoQt, nome)) {
         QStringDecoder decodificador(utf->valor, QStringConverter::Flag::Stateless);
         QString texto = decodificador.decode(bytes);
-        if (decodificador.hasError())
+        if (decodificador.hasError() || UnidadeCortada(utf->valor, bytes.size()))
             throw ErroPlataforma(QString::fromUtf16(MensagemSemMapeamento));
         return texto;
     }

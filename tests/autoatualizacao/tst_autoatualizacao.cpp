@@ -478,8 +478,8 @@ private slots:
         QCOMPARE(programa->dialogs.Textos().size(), 1);
         QVERIFY2(programa->dialogs.Textos().first().startsWith(Prefixo), qPrintable(programa->dialogs.Textos().first()));
         QVERIFY(programa->dialogs.Textos().first().size() > Prefixo.size());
-        const QByteArray chegou = Ler(programa->Arquivo(u"novo.upd"_s));
-        QVERIFY(chegou.size() <= 100000 && m_publicado.startsWith(chegou)); // what had arrived
+        // A part of the file never takes its name, and its temporary file goes.
+        QCOMPARE(QDir(programa->pasta).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(u"novo.upd"_s), QStringList());
         QCOMPARE(CaminhosPedidos(), QStringList{u"/tavolune/down/Tavolune.exe"_s});
         QVERIFY(!QFile::exists(programa->Arquivo(NomeDoScript)));
     }

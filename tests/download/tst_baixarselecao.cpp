@@ -5,11 +5,20 @@
 #include "DialogsGravados.h"
 #include "Download.h"
 #include "PaginaDeCota.h"
+#include "RelogioManual.h"
+#include "Transferencia.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +53,7 @@ class TesteBaixarSelecao : public QObject
     std::unique_ptr<QTemporaryDir> m_pasta;
     std::unique_ptr<DialogsGravados> m_dialogs;
     QStringList m_catalogo;
+    RelogioManual m_relogio; // a resumed transfer's waits pass at once
     int m_barra = 0;
     QList<int> m_progresso;
 
@@ -63,7 +73,8 @@ class TesteBaixarSelecao : public QObject
                     if (barra != m_barra)
                         m_progresso.append(barra);
                     m_barra = barra;
-                });
+                },
+                m_relogio);
         });
     }
 
@@ -356,6 +367,184 @@ private slots:
         m_host.Definir("/uc?export=download&id=1S", Arquivo("s"));
         Baixar(u"semhifen.bin"_s);
         QCOMPARE(Ler(m_pasta->path() + u"/Desconhecido/semhifen.bin"_s), QByteArray("s"));
+    }
+
+    // A disk that fills up under the transfer, made without root: the child
+    // writes with its file size limit lowered and SIGXFSZ ignored, so the
+    // write past the limit fails with EFBIG as on a full disk. Nothing is
+    // reported as done, the old file stays byte for byte, no temporary stays.
+    void discoCheio_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<qint64>("tamanho");
+        QTest::addColumn<qint64>("limite");
+        QTest::newRow("download, disk already full") << u"download"_s << qint64(5) << qint64(0);
+        QTest::newRow("download, a few KiB short") << u"download"_s << qint64(7 * 1024 * 1024) << qint64(7 * 1024 * 1024 - 6 * 1024);
+        QTest::newRow("novo.upd, disk already full") << u"atualizacao"_s << qint64(5) << qint64(0);
+        QTest::newRow("novo.upd, a few KiB short") << u"atualizacao"_s << qint64(7 * 1024 * 1024) << qint64(7 * 1024 * 1024 - 6 * 1024);
+    }
+    void discoCheio()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the file size limit is a POSIX resource limit");
+#else
+        QFETCH(QString, modo);
+        QFETCH(qint64, tamanho);
+        QFETCH(qint64, limite);
+        Rota rota = Arquivo(QByteArray());
+        rota.tamanhoGerado = tamanho;
+        m_host.Definir("/cheio", rota);
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(modo == u"download"_s ? u"A15.bin"_s : u"novo.upd"_s);
+        {
+            QFile antigo(destino);
+            QVERIFY(antigo.open(QIODevice::WriteOnly));
+            antigo.write(Antigo);
+        }
+        QProcess filho;
+        filho.setChildProcessModifier([limite] {
+            const rlimit r{rlim_t(limite), rlim_t(limite)};
+            setrlimit(RLIMIT_FSIZE, &r);
+            signal(SIGXFSZ, SIG_IGN);
+        });
+        filho.start(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE), {modo, m_host.Url(u"/cheio"_s), destino, HostHttps::ArquivoCa()});
+        QVERIFY(filho.waitForFinished(60000)); // generous: only a hang would reach it
+        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+        QCOMPARE(filho.exitCode(), 1);
+        QVERIFY2(saida.startsWith(u"Falha ao gravar "_s + QDir::toNativeSeparators(destino) + u": "_s), qPrintable(saida));
+        QCOMPARE(Ler(destino), Antigo);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QFileInfo(destino).fileName()});
+#endif
+    }
+
+    // A line that drops in the middle of the file: the rest is asked for
+    // with Range and If-Range, after waits on the clock, and the file that
+    // takes its name is the source byte for byte; or, where the rest cannot
+    // be trusted, the cut's error, the old file, no temporary.
+    void continuaOndeParou_data()
+    {
+        constexpr qint64 MiB = 1024 * 1024;
+        const QString cortada = u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta"_s;
+        using Fim = Rota::Fechamento;
+        using Cortes = QList<qint64>;
+        using Esperas = QList<int>;
+        QTest::addColumn<Cortes>("cortes");
+        QTest::addColumn<Fim>("como");
+        QTest::addColumn<bool>("faixas");
+        QTest::addColumn<qint64>("desvio");
+        QTest::addColumn<QByteArrayList>("etags");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<Esperas>("esperas");
+        const QByteArrayList v1{"\"v1\""};
+        QTest::newRow("cut once at 30 %, bare close")
+            << Cortes{qint64(2.4 * MiB)} << Fim::SoFin << true << qint64(0) << v1 << QString() << Esperas{1000};
+        QTest::newRow("cut once at 30 %, reset")
+            << Cortes{qint64(2.4 * MiB)} << Fim::Reset << true << qint64(0) << v1 << QString() << Esperas{1000};
+        QTest::newRow("cut once at 30 %, stall")
+            << Cortes{qint64(2.4 * MiB)} << Fim::Silencio << true << qint64(0) << v1 << QString() << Esperas{1000};
+        // Each try moved 2 MiB: the count starts anew each time.
+        QTest::newRow("cut three times") << Cortes{2 * MiB, 4 * MiB, 6 * MiB} << Fim::SoFin << true << qint64(0) << v1 << QString()
+                                         << Esperas{1000, 1000, 1000};
+        QTest::newRow("without a validator") << Cortes{2 * MiB} << Fim::SoFin << true << qint64(0) << QByteArrayList() << QString()
+                                             << Esperas{1000};
+        QTest::newRow("the server ignores ranges")
+            << Cortes{qint64(2.4 * MiB)} << Fim::SoFin << false << qint64(0) << v1 << QString() << Esperas{1000};
+        QTest::newRow("a wrong Content-Range start")
+            << Cortes{qint64(2.4 * MiB)} << Fim::SoFin << true << qint64(1) << v1 << cortada << Esperas{1000};
+        QTest::newRow("the file changed between tries") << Cortes{qint64(2.4 * MiB)} << Fim::SoFin << true << qint64(0)
+                                                        << QByteArrayList{"\"v1\"", "\"v2\""} << cortada << Esperas{1000};
+        // Tries that move little wait longer each time, five in all.
+        QTest::newRow("more cuts than continuations")
+            << Cortes{MiB, MiB + 100000, MiB + 200000, MiB + 300000, MiB + 400000, MiB + 500000} << Fim::SoFin << true << qint64(0) << v1
+            << cortada << Esperas{1000, 2000, 4000, 8000, 16000};
+    }
+    void continuaOndeParou()
+    {
+        QFETCH(QList<qint64>, cortes);
+        QFETCH(Rota::Fechamento, como);
+        QFETCH(bool, faixas);
+        QFETCH(qint64, desvio);
+        QFETCH(QByteArrayList, etags);
+        QFETCH(QString, erro);
+        QFETCH(QList<int>, esperas);
+        constexpr qint64 Tamanho = 8 * 1024 * 1024;
+        Rota rota = Arquivo(QByteArray());
+        rota.tamanhoGerado = Tamanho;
+        rota.faixas = faixas;
+        rota.cortes = cortes;
+        rota.corte = como;
+        rota.desvioDaFaixa = desvio;
+        rota.etags = etags;
+        // The file's own address, behind a redirect that a continuation does not repeat.
+        Rota redireciona;
+        redireciona.status = 302;
+        redireciona.cabecalhos = {{"Location", m_host.Url(u"/arquivo/continua"_s).toUtf8()}};
+        m_host.Definir("/uc?export=download&id=continua", redireciona);
+        m_host.Definir("/arquivo/continua", rota);
+        m_host.LimparPedidos();
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(u"placa.bvr"_s);
+        {
+            QFile antigo(destino);
+            QVERIFY(antigo.open(QIODevice::WriteOnly));
+            antigo.write(Antigo);
+        }
+        RelogioManual relogio;
+        // A stalled answer holds its connection: the client's clock then runs
+        // past its limit at once, wherever the machine's load puts the stall.
+        int silencios = 0;
+        QTimer vigia;
+        connect(&vigia, &QTimer::timeout, this, [&] {
+            if (m_host.Silencios() > silencios) {
+                ++silencios;
+                relogio.Avancar(120000);
+            }
+        });
+        vigia.start(5);
+        const int antes = m_host.Silencios();
+        silencios = antes;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        QList<QPair<qint64, qint64>> progresso;
+        QString obtido;
+        try {
+            const ResultadoDoDownload r = BaixarArquivo(
+                cliente, QUrl(m_host.Url(u"/uc?export=download&id=continua"_s)), destino,
+                [&](qint64 esperado, qint64 lidos) {
+                    progresso.append({esperado, lidos});
+                },
+                &relogio);
+            QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
+        } catch (const ErroPlataforma &e) {
+            obtido = e.Mensagem();
+        }
+        QCOMPARE(obtido, erro);
+        QCOMPARE(relogio.esperas, esperas);
+        QCOMPARE(Ler(destino), erro.isEmpty() ? ConteudoGerado(0, Tamanho) : Antigo);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"placa.bvr"_s});
+
+        // The host saw the first request, then one continuation per wait, at the file's own address.
+        const QList<Pedido> pedidos = m_host.Pedidos();
+        QCOMPARE(pedidos.size(), 2 + esperas.size());
+        QVERIFY(pedidos[1].Cabecalho("range").isNull());
+        qint64 anterior = 0;
+        for (qsizetype i = 2; i < pedidos.size(); ++i) {
+            QCOMPARE(pedidos[i].alvo, QByteArray("/arquivo/continua"));
+            const QByteArray faixa = pedidos[i].Cabecalho("range");
+            QVERIFY2(faixa.startsWith("bytes=") && faixa.endsWith('-'), faixa.constData());
+            const qint64 inicio = faixa.mid(6).chopped(1).toLongLong();
+            const qint64 corte = cortes[i - 2];
+            // Up to the cut all arrived; a reset may lose what the system still held.
+            QVERIFY2(inicio > anterior && inicio <= corte && (como == Rota::Fechamento::Reset || inicio == corte), faixa.constData());
+            anterior = inicio;
+            QCOMPARE(pedidos[i].Cabecalho("if-range"), etags.value(0));
+        }
+        // The bar never goes back, and its total stays the file's.
+        for (qsizetype i = 1; i < progresso.size(); ++i) {
+            QVERIFY(progresso[i].second >= progresso[i - 1].second);
+            QCOMPARE(progresso[i].first, Tamanho);
+        }
+        QCOMPARE(m_host.Silencios() - antes, como == Rota::Fechamento::Silencio ? int(cortes.size()) : 0);
     }
 
     // Last: once the application is quitting, no later event loop of this process runs.

@@ -67,7 +67,10 @@ private slots:
         QTest::newRow("1.5 to even 2") << qint64(200) << qint64(3) << 2;
         QTest::newRow("2.5 to even 2") << qint64(200) << qint64(5) << 2;
         QTest::newRow("whole") << qint64(1000) << qint64(1000) << 100;
-        QTest::newRow("beyond") << qint64(100) << qint64(150) << 150;
+        QTest::newRow("beyond, clamped") << qint64(100) << qint64(150) << 100;
+        QTest::newRow("millions of percent") << qint64(1) << qint64(7) * 1024 * 1024 * 1024 << 100;
+        QTest::newRow("negative read count") << qint64(100) << qint64(-5) << 0;
+        QTest::newRow("64-bit counts") << qint64(8) * 1024 * 1024 * 1024 << qint64(6) * 1024 * 1024 * 1024 << 75;
     }
     void posicaoDoProgresso()
     {

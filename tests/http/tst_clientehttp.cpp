@@ -1,16 +1,21 @@
 #include "Catalogo.h"
 #include "ClienteHttp.h"
+#include "Download.h"
 #include "Erro.h"
 #include "HostHttps.h"
 #include "MemoriaDoProcesso.h"
+#include "RelogioManual.h"
 #include "Transferencia.h"
 #include "Versao.h"
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <zlib.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +74,22 @@ QByteArray BombaGzip(qint64 tamanho)
     bomba += repetido.repeated(qsizetype(tamanho / zeros.size() - 1));
     return bomba;
 }
+
+// Moves a manual clock on quickly while a request runs: a time-out of
+// seconds passes in milliseconds. Only for requests meant to time out: the
+// faster the clock, the surer they do, whatever the machine's load.
+class RelogioCorrendo final
+{
+public:
+    explicit RelogioCorrendo(RelogioManual &relogio)
+    {
+        QObject::connect(&m_passos, &QTimer::timeout, [&relogio] { relogio.Avancar(2000); });
+        m_passos.start(5);
+    }
+
+private:
+    QTimer m_passos;
+};
 
 QByteArray Cabeca(const QByteArray &linhas)
 {
@@ -217,10 +238,28 @@ private slots:
     {
         HostHttps falso(HostHttps::Certificado::AutoAssinado);
         falso.Definir("/x", Texto("nunca"));
+        m_host.Definir("/x", Texto("sim"));
+        // The store kept from the client's first connection trusts what it
+        // trusted then, and nothing more, on every later one.
         ClienteHttp cliente(HostHttps::ArquivoCa());
-        const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s)), Limite); });
-        QVERIFY2(erro.startsWith(u"Falha na conexão segura"_s), qPrintable(erro));
+        for (int vez = 0; vez < 2; ++vez) {
+            QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/x"_s)), Limite).corpo, QByteArray("sim"));
+            const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s)), Limite); });
+            QVERIFY2(erro.startsWith(u"Falha na conexão segura"_s), qPrintable(erro));
+        }
         QVERIFY(falso.Pedidos().isEmpty());
+        // Each reason in its own words, libcurl's detail after it.
+        for (const auto &[certificado, motivo] :
+             {std::pair{HostHttps::Certificado::AutoAssinado, u"o certificado do servidor não vem de uma autoridade confiável ("_s},
+              std::pair{HostHttps::Certificado::Vencido,
+                        u"o certificado do servidor está vencido ou ainda não vale; confira a data e a "
+                        u"hora do computador ("_s},
+              std::pair{HostHttps::Certificado::OutroNome, u"o certificado do servidor é de outro nome ("_s}}) {
+            HostHttps recusado(certificado);
+            const QString erro = ErroDe([&] { cliente.Get(QUrl(recusado.Url(u"/x"_s)), Limite); });
+            QVERIFY2(erro.startsWith(u"Falha na conexão segura com 127.0.0.1: "_s + motivo), qPrintable(erro));
+            QVERIFY(recusado.Pedidos().isEmpty());
+        }
         // Without the test CA even the valid certificate is refused.
         ClienteHttp semCa;
         QVERIFY(!ErroDe([&] { semCa.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }).isEmpty());
@@ -239,13 +278,27 @@ private slots:
         QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/sem-tamanho"_s)), Limite).corpo, QByteArray(100000, 'y'));
     }
 
+    // On the client's clock: a server that says nothing, before or after the
+    // TLS handshake, times out.
     void tempoEsgotadoEErro()
     {
         Rota lenta = Texto("tarde");
-        lenta.atrasoMs = 3000;
+        lenta.atrasoMs = 5000;
         m_host.Definir("/lenta", lenta);
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 500);
-        QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lenta"_s)), Limite); }).startsWith(u"Tempo esgotado"_s));
+        QTcpServer mudo; // the kernel completes the connection; nobody answers the handshake
+        QVERIFY(mudo.listen(QHostAddress::LocalHost, 0));
+        RelogioManual relogio;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        const QList<std::pair<QString, QString>> casos{
+            {m_host.Url(u"/lenta"_s), u"Tempo esgotado (60 s) aguardando o servidor 127.0.0.1"_s},
+            {u"https://127.0.0.1:%1/x"_s.arg(mudo.serverPort()), u"Tempo esgotado (60 s) na conexão segura com o servidor 127.0.0.1"_s}};
+        for (const auto &[url, mensagem] : casos) {
+            RelogioCorrendo correndo(relogio);
+            QElapsedTimer real;
+            real.start();
+            QCOMPARE(ErroDe([&] { cliente.Get(QUrl(url), Limite); }), mensagem);
+            QVERIFY2(real.elapsed() < 4000, qPrintable(QString::number(real.elapsed())));
+        }
     }
 
     void conexaoRecusadaEErro()
@@ -276,7 +329,7 @@ private slots:
 
         QTest::newRow("no length, close_notify") << Pecas{Cabeca({}) + corpo} << Fim::CloseNotify << 0 << QString() << corpo;
         QTest::newRow("no length, bare FIN") << Pecas{Cabeca({}) + corpo} << Fim::SoFin << 0 << antes << QByteArray();
-        QTest::newRow("no length, reset") << Pecas{Cabeca({}), corpo} << Fim::Reset << 200 << antes << QByteArray();
+        QTest::newRow("no length, reset") << Pecas{Cabeca({}), corpo} << Fim::Reset << 20 << antes << QByteArray();
         QTest::newRow("length, short body") << Pecas{Cabeca("Content-Length: 300001\r\n") + corpo} << Fim::CloseNotify << 0 << antes
                                             << QByteArray();
         QTest::newRow("length, bare FIN after it")
@@ -295,6 +348,33 @@ private slots:
                                      << QByteArray();
         QTest::newRow("header without colon") << Pecas{Cabeca("Content-Length: 3\r\nlixo\r\n") + "abc"} << Fim::CloseNotify << 0 << invalida
                                               << QByteArray();
+        // A length is one plain decimal number, read alike by libcurl and by this program.
+        QTest::newRow("length 0x5") << Pecas{Cabeca("Content-Length: 0x5\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida
+                                    << QByteArray();
+        QTest::newRow("length +5") << Pecas{Cabeca("Content-Length: +5\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida
+                                   << QByteArray();
+        QTest::newRow("length 5abc") << Pecas{Cabeca("Content-Length: 5abc\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida
+                                     << QByteArray();
+        QTest::newRow("length past 63 bits") << Pecas{Cabeca("Content-Length: 9223372036854775808\r\n") + "hello"} << Fim::CloseNotify << 0
+                                             << invalida << QByteArray();
+        QTest::newRow("blank before the colon")
+            << Pecas{Cabeca("Content-Length : 5\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("folded length") << Pecas{Cabeca("Content-Length:\r\n 5\r\n") + "hello"} << Fim::CloseNotify << 0 << invalida
+                                       << QByteArray();
+        QTest::newRow("length 5, 5") << Pecas{Cabeca("Content-Length: 5, 5\r\n") + "hello"} << Fim::CloseNotify << 0 << QString()
+                                     << QByteArray("hello");
+        // The orderly close of one connection says nothing of the next one's.
+        const QByteArray redireciona = "HTTP/1.1 302 Found\r\nContent-Length: 0\r\nLocation: ";
+        QTest::newRow("close_notify, then a redirect's body cut by a bare FIN")
+            << Pecas{redireciona + "/fim-sem-tamanho\r\n\r\n"} << Fim::CloseNotify << 0 << antes << QByteArray();
+        QTest::newRow("close_notify, then a redirect's body with close_notify")
+            << Pecas{redireciona + "/fim-com-close-notify\r\n\r\n"} << Fim::CloseNotify << 0 << QString() << corpo;
+        QTest::newRow("a final 101") << Pecas{"HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n"} << Fim::CloseNotify << 0
+                                     << u"O servidor 127.0.0.1 enviou só uma resposta provisória (código 101), sem a resposta final"_s
+                                     << QByteArray();
+        QTest::newRow("a header line of 200 KB")
+            << Pecas{Cabeca("X-Longa: " + QByteArray(200000, 'a') + "\r\n") + "ok"} << Fim::CloseNotify << 0
+            << u"O servidor 127.0.0.1 enviou uma linha de cabeçalho longa demais"_s << QByteArray();
         const QByteArray pedacos = Cabeca("Transfer-Encoding: chunked\r\n");
         QTest::newRow("chunked, trailers") << Pecas{pedacos + "5\r\nhello\r\n6;x=1\r\n world\r\n0\r\nX-Fim: sim\r\n\r\n"}
                                            << Fim::CloseNotify << 0 << QString() << QByteArray("hello world");
@@ -319,17 +399,22 @@ private slots:
         QTest::newRow("12000 cookies on a redirect")
             << Pecas{"HTTP/1.1 302 Found\r\nLocation: /bruto\r\n" + cookies + "Content-Length: 0\r\n\r\n"} << Fim::CloseNotify << 0
             << invalida << QByteArray();
-        // Trickles that the silence alone never ends: the limit is 3 s here.
+        // Trickles that the silence alone never ends: the limit is 3 s here,
+        // and about 3 s of the client's clock pass between two pieces.
         Pecas interinos(8, "HTTP/1.1 100 Continue\r\n\r\n");
-        QTest::newRow("an interim answer every 2 s") << interinos << Fim::CloseNotify << 2000 << tempo << QByteArray();
+        QTest::newRow("an interim answer every 3 s") << interinos << Fim::CloseNotify << 30 << tempo << QByteArray();
         Pecas gotas{Cabeca("Content-Length: 8\r\n")};
         for (char c : QByteArray("12345678"))
             gotas.append(QByteArray(1, c));
-        QTest::newRow("a body byte every 2 s") << gotas << Fim::CloseNotify << 2000 << tempo << QByteArray();
+        QTest::newRow("a body byte every 3 s") << gotas << Fim::CloseNotify << 30 << tempo << QByteArray();
         Pecas trailers{pedacos + "2\r\nok\r\n0\r\n"};
         for (int i = 0; i < 8; ++i)
             trailers.append("X-Gota: " + QByteArray::number(i) + "\r\n");
-        QTest::newRow("a trailer line every 2 s") << trailers << Fim::CloseNotify << 2000 << tempo << QByteArray();
+        QTest::newRow("a trailer line every 3 s") << trailers << Fim::CloseNotify << 30 << tempo << QByteArray();
+        // Silence of 1.5 times the limit, wherever it falls within the body.
+        QTest::newRow("silence in the middle of the body")
+            << Pecas{Cabeca("Content-Length: 300000\r\n") + corpo.first(150000), corpo.sliced(150000)} << Fim::CloseNotify << 45 << tempo
+            << QByteArray();
     }
     void respostasHostisAoDownload()
     {
@@ -339,6 +424,9 @@ private slots:
         QFETCH(QString, erro);
         QFETCH(QByteArray, arquivo);
         m_host.Definir("/bruto", RotaBruta(pecas, fim, intervaloMs));
+        const QByteArray corpo = ConteudoGerado(0, 300000);
+        m_host.Definir("/fim-sem-tamanho", RotaBruta({Cabeca({}) + corpo}, Fim::SoFin));
+        m_host.Definir("/fim-com-close-notify", RotaBruta({Cabeca({}) + corpo}, Fim::CloseNotify));
         QTemporaryDir pasta;
         const QString destino = pasta.filePath(u"arquivo.bin"_s);
         {
@@ -346,25 +434,38 @@ private slots:
             QVERIFY(antigo.open(QIODevice::WriteOnly));
             antigo.write(Antigo);
         }
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 3000);
+        // The clock runs only for the rows meant to time out; for the rest it
+        // stands, so no load on the machine can make them time out.
+        RelogioManual relogio;
+        std::optional<RelogioCorrendo> correndo;
+        if (erro.startsWith(u"Tempo esgotado"_s))
+            correndo.emplace(relogio);
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 3000, &relogio);
         qint64 maiorExcesso = 0;
+        QList<int> posicoes;
+        const std::optional<qint64> parado = MemoriaResidenteMiB();
         PicoDesdeAUltimaVezMiB();
         const QString obtido = ErroDe([&] {
-            const ResultadoDoDownload r =
-                BaixarArquivo(cliente, QUrl(m_host.Url(u"/bruto"_s)), destino, [&](qint64 esperado, qint64 lidos) {
+            const ResultadoDoDownload r = BaixarArquivo(
+                cliente, QUrl(m_host.Url(u"/bruto"_s)), destino,
+                [&](qint64 esperado, qint64 lidos) {
                     if (esperado > 0)
                         maiorExcesso = std::max(maiorExcesso, lidos - esperado);
-                });
+                    posicoes.append(PosicaoDoProgresso(esperado, lidos));
+                },
+                &relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         });
         QCOMPARE(obtido, erro);
         QCOMPARE(Ler(destino), erro.isEmpty() ? arquivo : Antigo);
-        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"arquivo.bin"_s});
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"arquivo.bin"_s});
         QCOMPARE(maiorExcesso, 0); // the bar never passes 100 %
+        for (int posicao : std::as_const(posicoes))
+            QVERIFY2(posicao >= 0 && posicao <= 100, qPrintable(QString::number(posicao)));
+        // A download is never held in memory.
         const std::optional<qint64> pico = PicoDesdeAUltimaVezMiB();
-        if (!pico)
-            QSKIP("this process's memory cannot be measured here");
-        QVERIFY2(*pico < 256, qPrintable(QString::number(*pico)));
+        if (parado && pico)
+            QVERIFY2(*pico - *parado <= 64, qPrintable(u"%1 MiB over %2"_s.arg(*pico - *parado).arg(*parado)));
     }
 
     // Bodies held in memory: decoded here, and bounded by their ceiling.
@@ -409,56 +510,152 @@ private slots:
             cabeca += "Content-Encoding: " + codificacao + "\r\n";
         m_host.Definir("/bruto", RotaBruta({cabeca + "\r\n" + corpo}));
         ClienteHttp cliente(HostHttps::ArquivoCa());
+        const std::optional<qint64> parado = MemoriaResidenteMiB();
         PicoDesdeAUltimaVezMiB();
         RespostaHttp resposta;
         QCOMPARE(ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/bruto"_s)), qsizetype(limite)); }), erro);
         QCOMPARE(resposta.corpo, esperado);
-        QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
         const std::optional<qint64> pico = PicoDesdeAUltimaVezMiB();
-        if (!pico)
-            QSKIP("this process's memory cannot be measured here");
-        QVERIFY2(*pico < qint64(limite / (1024 * 1024)) + 200, qPrintable(QString::number(*pico))); // bounded by the ceiling
+        // Bounded by the ceiling (the test's own copy of the body comes on top).
+        const qint64 teto = qint64(limite / (1024 * 1024)) + 64 + (corpo.size() + esperado.size()) / (1024 * 1024);
+        if (parado && pico)
+            QVERIFY2(*pico - *parado <= teto, qPrintable(u"%1 MiB over %2"_s.arg(*pico - *parado).arg(*parado)));
+        QCOMPARE(m_host.Pedidos().first().Cabecalho("accept-encoding"), QByteArray("gzip, deflate"));
+    }
+
+    // A list file of 500 MB, over its ceiling: refused on its announced
+    // length before it is read, or, without one, at the ceiling; the whole
+    // process stays within the ceiling and 64 MiB of its idle size.
+    void listaGrandeDemaisLimitaAMemoria_data()
+    {
+        QTest::addColumn<bool>("anunciada");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("chunked, no length") << false;
+    }
+    void listaGrandeDemaisLimitaAMemoria()
+    {
+        QFETCH(bool, anunciada);
+        if (!MemoriaResidenteMiB())
+            QSKIP("this system does not tell a process's memory");
+        Rota lista;
+        lista.cabecalhos = {{"Content-Type", "text/plain; charset=utf-8"}};
+        lista.tamanhoGerado = 500 * 1000 * 1000;
+        lista.pedacos = anunciada ? -1 : 256 * 1024;
+        m_host.Definir("/lista", lista);
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        const qint64 parado = *MemoriaResidenteMiB();
+        PicoDesdeAUltimaVezMiB();
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lista"_s)), LimiteDaListaDeArquivos); }),
+                 u"A resposta do servidor 127.0.0.1 passou do limite de 256 MiB; nada foi aproveitado"_s);
+        const qint64 pico = PicoDesdeAUltimaVezMiB().value_or(0);
+        QVERIFY2(pico - parado <= 256 + 64, qPrintable(u"%1 MiB over %2"_s.arg(pico - parado).arg(parado)));
+        if (anunciada)
+            QVERIFY2(pico - parado <= 64, qPrintable(u"%1 MiB over %2"_s.arg(pico - parado).arg(parado))); // nothing was read
+    }
+
+    // zlib-wrapped and raw deflate differ in their first two bytes, which
+    // may come in blocks of their own.
+    void deflateCujoPrimeiroByteChegaSozinho()
+    {
+        const QByteArray texto = QByteArray("Bios-linha;1id\r\n").repeated(2000);
+        const QByteArray bruto = Compactado(texto, "deflate-bruto");
+        const QByteArray cabeca = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: deflate\r\nContent-Length: "
+            + QByteArray::number(bruto.size()) + "\r\n\r\n";
+        m_host.Definir("/gota", RotaBruta({cabeca + bruto.first(1), bruto.sliced(1)}, Fim::CloseNotify, 100));
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/gota"_s)), Limite).corpo, texto);
+    }
+
+    // A body that stops inside a UTF-16 or UTF-32 code unit is an error, not
+    // a replacement character.
+    void unidadeCortadaNaoDecodifica_data()
+    {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QByteArray>("tipo");
+        QTest::addColumn<bool>("decodifica");
+        QTest::newRow("UTF-16LE, whole") << QByteArray("a\0b\0", 4) << QByteArray("text/plain; charset=utf-16le") << true;
+        QTest::newRow("UTF-16LE, odd") << QByteArray("a\0b", 3) << QByteArray("text/plain; charset=utf-16le") << false;
+        QTest::newRow("UTF-16 with BOM, odd") << QByteArray("\xff\xfe"
+                                                            "a\0b",
+                                                            5)
+                                              << QByteArray("text/plain; charset=UTF-16") << false;
+        QTest::newRow("UTF-32BE, short") << QByteArray("\0\0\0a\0\0", 6) << QByteArray("text/plain; charset=utf-32be") << false;
+    }
+    void unidadeCortadaNaoDecodifica()
+    {
+        QFETCH(QByteArray, corpo);
+        QFETCH(QByteArray, tipo);
+        QFETCH(bool, decodifica);
+        const QString erro = ErroDe([&] { QCOMPARE(CorpoComoTexto(corpo, tipo), u"ab"_s); });
+        QCOMPARE(erro.isEmpty(), decodifica);
     }
 
     // A modal box opened inside the transfer (the summary, About, a second
     // press of the button) holds the receiver longer than the limit, while
-    // the server pauses too: only the time outside the box counts.
+    // the server pauses too: only the time outside the box counts. The same
+    // time outside a receiver ends the request.
+    void caixaModalNoMeioNaoEsgotaOTempo_data()
+    {
+        QTest::addColumn<bool>("naCaixa");
+        QTest::newRow("inside the box") << true;
+        QTest::newRow("outside") << false;
+    }
     void caixaModalNoMeioNaoEsgotaOTempo()
     {
-        m_host.Definir("/gotas", RotaBruta({Cabeca("Content-Length: 8\r\n") + "1", "2345678"}, Fim::CloseNotify, 3000));
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 2000);
+        QFETCH(bool, naCaixa);
+        m_host.Definir("/gotas", RotaBruta({Cabeca("Content-Length: 8\r\n") + "1", "2345678"}, Fim::CloseNotify, 600));
+        RelogioManual relogio;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 2000, &relogio);
         QByteArray recebido;
         bool abriu = false;
         ReceptorDoCorpo receptor;
         receptor.aoComecar = [](const RespostaHttp &) {};
         receptor.aoReceber = [&](QByteArrayView bloco) {
             recebido.append(bloco);
-            if (!std::exchange(abriu, true)) {
-                QEventLoop caixa; // as QMessageBox::exec() runs one
-                QTimer::singleShot(2500, &caixa, &QEventLoop::quit);
-                caixa.exec();
-            }
+            if (std::exchange(abriu, true))
+                return;
+            QEventLoop caixa; // as QMessageBox::exec() runs one
+            QTimer::singleShot(200, &caixa, [&] {
+                if (naCaixa)
+                    relogio.Avancar(5000);
+                caixa.quit();
+            });
+            caixa.exec();
+            // After the box, before the rest of the body: the first look of the check.
+            QTimer::singleShot(0, [&] { relogio.Avancar(naCaixa ? 100 : 5000); });
         };
         receptor.aoProgredir = [](qint64, qint64) {};
-        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/gotas"_s)), receptor); }), QString());
+        QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/gotas"_s)), receptor); }),
+                 naCaixa ? QString() : u"Tempo esgotado (2 s) aguardando o servidor 127.0.0.1"_s);
         QVERIFY(abriu);
-        QCOMPARE(recebido, QByteArray("12345678"));
+        QCOMPARE(recebido, naCaixa ? QByteArray("12345678") : QByteArray("1"));
     }
 
     // The system's proxy (https_proxy on Linux) carries the request through CONNECT.
+    // A proxy reached over TLS (https_proxy=https://…) carries it too: never a silent direct connection.
     void passaPeloProxyDoSistema_data()
     {
-        QTest::addColumn<bool>("recusa");
-        QTest::newRow("tunnel") << false;
-        QTest::newRow("refused") << true;
+        QTest::addColumn<ProxyConnect::Modo>("modo");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("tunnel") << ProxyConnect::Modo::Tunel << false << QString();
+        QTest::newRow("refused") << ProxyConnect::Modo::Recusa << false
+                                 << u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s;
+        QTest::newRow("tunnel cut") << ProxyConnect::Modo::Corta << false
+                                    << u"O proxy 127.0.0.1 encerrou a conexão com 127.0.0.1 antes de ela se completar ("_s;
+        QTest::newRow("tunnel, proxy over TLS") << ProxyConnect::Modo::Tunel << true << QString();
+        QTest::newRow("refused, proxy over TLS")
+            << ProxyConnect::Modo::Recusa << true << u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s;
     }
     void passaPeloProxyDoSistema()
     {
 #ifdef _WIN32
         QSKIP("the Windows system proxy comes from Internet Settings, not from https_proxy");
 #endif
-        QFETCH(bool, recusa);
-        ProxyConnect proxy(recusa ? ProxyConnect::Modo::Recusa : ProxyConnect::Modo::Tunel);
+        QFETCH(ProxyConnect::Modo, modo);
+        QFETCH(bool, tls);
+        QFETCH(QString, erro);
+        ProxyConnect proxy(modo, tls);
         const QByteArray antes = qgetenv("https_proxy");
         const QByteArray semProxy = qgetenv("no_proxy");
         qputenv("https_proxy", proxy.Url().toUtf8());
@@ -470,13 +667,13 @@ private slots:
         m_host.Definir("/pelo-proxy", Texto("veio pelo túnel"));
         ClienteHttp cliente(HostHttps::ArquivoCa());
         RespostaHttp resposta;
-        const QString erro = ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/pelo-proxy"_s)), Limite); });
+        const QString obtido = ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/pelo-proxy"_s)), Limite); });
         QCOMPARE(proxy.Pedidos().value(0), "CONNECT 127.0.0.1:" + QByteArray::number(m_host.Porta()) + " HTTP/1.1");
-        if (recusa) {
-            QCOMPARE(erro, u"O proxy 127.0.0.1 recusou a conexão com 127.0.0.1 (resposta 403)"_s);
+        if (!erro.isEmpty()) {
+            QVERIFY2(obtido.startsWith(erro), qPrintable(obtido));
             QVERIFY(m_host.Pedidos().isEmpty());
         } else {
-            QCOMPARE(erro, QString());
+            QCOMPARE(obtido, QString());
             QCOMPARE(resposta.corpo, "veio pelo túnel");
             QCOMPARE(m_host.Pedidos().size(), 1);
         }
@@ -495,7 +692,7 @@ private slots:
         const QByteArray antes = qgetenv("https_proxy");
         const QByteArray semProxy = qgetenv("no_proxy");
         qputenv("https_proxy", u"http://127.0.0.1:%1"_s.arg(porta).toUtf8());
-        qunsetenv("no_proxy");
+        qunsetenv("no_proxy"); // the test's own proxy, whatever the machine's settings
         const auto restaurar = qScopeGuard([&] {
             antes.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", antes);
             semProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", semProxy);

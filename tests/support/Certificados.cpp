@@ -42,16 +42,23 @@ void Extensao(X509 *certificado, X509 *emissor, int nid, const char *valor)
     X509_EXTENSION_free(extensao);
 }
 
+struct Validade
+{
+    long inicio = -3600; // seconds from now
+    long fim = 7 * 24 * 3600;
+};
+
 // Signs a certificate for `nome` with `chaveDoEmissor` (itself when null).
-Par Emitir(const char *nome, bool autoridade, X509 *emissor, EVP_PKEY *chaveDoEmissor, X509 **saida, EVP_PKEY **chaveSaida)
+Par Emitir(const char *nome, bool autoridade, X509 *emissor, EVP_PKEY *chaveDoEmissor, X509 **saida, EVP_PKEY **chaveSaida,
+           Validade validade = {}, const char *nomes = "IP:127.0.0.1,DNS:localhost")
 {
     EVP_PKEY *chave = EVP_EC_gen("P-256");
     X509 *certificado = X509_new();
     X509_set_version(certificado, 2);
     static long serie = 1;
     ASN1_INTEGER_set(X509_get_serialNumber(certificado), ++serie + long(time(nullptr)));
-    X509_gmtime_adj(X509_getm_notBefore(certificado), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificado), 7 * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(certificado), validade.inicio);
+    X509_gmtime_adj(X509_getm_notAfter(certificado), validade.fim);
     X509_set_pubkey(certificado, chave);
     X509_NAME *sujeito = X509_get_subject_name(certificado);
     X509_NAME_add_entry_by_txt(sujeito, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(nome), -1, -1, 0);
@@ -62,7 +69,7 @@ Par Emitir(const char *nome, bool autoridade, X509 *emissor, EVP_PKEY *chaveDoEm
         Extensao(certificado, quemAssina, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         Extensao(certificado, quemAssina, NID_basic_constraints, "critical,CA:FALSE");
-        Extensao(certificado, quemAssina, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        Extensao(certificado, quemAssina, NID_subject_alt_name, nomes);
         Extensao(certificado, quemAssina, NID_ext_key_usage, "serverAuth");
     }
     Extensao(certificado, quemAssina, NID_subject_key_identifier, "hash");
@@ -98,6 +105,12 @@ const Certificados &Certificados::DoProcesso()
         const Par proprio = Emitir("127.0.0.1", false, nullptr, nullptr, nullptr, nullptr);
         c.autoAssinado = proprio.certificado;
         c.chaveAutoAssinada = proprio.chave;
+        const Par vencido = Emitir("127.0.0.1", false, ca, chaveCa, nullptr, nullptr, {-30 * 24 * 3600, -24 * 3600});
+        c.vencido = vencido.certificado;
+        c.chaveVencida = vencido.chave;
+        const Par outro = Emitir("outro.exemplo", false, ca, chaveCa, nullptr, nullptr, {}, "DNS:outro.exemplo");
+        c.outroNome = outro.certificado;
+        c.chaveOutroNome = outro.chave;
         X509_free(ca);
         EVP_PKEY_free(chaveCa);
         c.arquivoCa = pasta.filePath(QStringLiteral("ca.pem"));

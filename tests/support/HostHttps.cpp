@@ -59,7 +59,8 @@ constexpr qint64 BlocoDeEnvio = 256 * 1024;
 class Conexao final : public QObject
 {
 public:
-    Conexao(QSslSocket *socket, std::function<Rota(const Pedido &)> rotear) : m_socket(socket), m_rotear(std::move(rotear))
+    Conexao(QSslSocket *socket, HostHttps &host, std::function<Rota(const Pedido &)> rotear)
+        : m_socket(socket), m_host(host), m_rotear(std::move(rotear))
     {
         connect(m_socket, &QSslSocket::readyRead, this, &Conexao::Ler);
         connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &Conexao::Continuar);
@@ -99,6 +100,7 @@ private:
             return;
         pedido.corpo = m_entrada.mid(fimDoCabecalho + 4, tamanho);
         m_respondendo = true;
+        m_pedido = pedido;
         m_rota = m_rotear(pedido);
         QTimer::singleShot(m_rota.atrasoMs, this, &Conexao::Responder);
     }
@@ -114,8 +116,19 @@ private:
         const QByteArray corpo = Compactado(m_rota.corpo, m_rota.compressao);
         m_corpo = corpo;
         m_total = m_rota.tamanhoGerado >= 0 ? m_rota.tamanhoGerado : corpo.size();
+        const QByteArray faixa = m_pedido.Cabecalho("range");
+        int status = m_rota.status;
+        QByteArray extras;
+        if (m_rota.faixas && faixa.startsWith("bytes=") && faixa.endsWith('-')) {
+            m_inicio = std::min(faixa.mid(6).chopped(1).toLongLong(), m_total);
+            status = 206;
+            extras += "Content-Range: bytes " + QByteArray::number(m_inicio + m_rota.desvioDaFaixa) + '-' + QByteArray::number(m_total - 1)
+                + '/' + QByteArray::number(m_total) + "\r\n";
+        }
+        if (!m_rota.etags.isEmpty())
+            extras += "ETag: " + m_rota.etags.value(m_rota.vez, m_rota.etags.last()) + "\r\n";
         QByteArray cabecalho = m_rota.interino ? "HTTP/1.1 100 Continue\r\n\r\n" : "";
-        cabecalho += "HTTP/1.1 " + QByteArray::number(m_rota.status) + ' ' + TextoDoStatus(m_rota.status) + "\r\n";
+        cabecalho += "HTTP/1.1 " + QByteArray::number(status) + ' ' + TextoDoStatus(status) + "\r\n" + extras;
         for (const auto &[nome, valor] : m_rota.cabecalhos)
             cabecalho += nome + ": " + valor + "\r\n";
         if (!m_rota.compressao.isEmpty())
@@ -123,9 +136,15 @@ private:
         if (m_rota.pedacos > 0)
             cabecalho += "Transfer-Encoding: chunked\r\n";
         else if (!m_rota.semTamanho)
-            cabecalho += "Content-Length: " + QByteArray::number(m_rota.tamanhoAnunciado >= 0 ? m_rota.tamanhoAnunciado : m_total) + "\r\n";
+            cabecalho += "Content-Length: "
+                + QByteArray::number(m_rota.tamanhoAnunciado >= 0 ? m_rota.tamanhoAnunciado : m_total - m_inicio) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
         m_limite = m_rota.cortarEm >= 0 ? std::min(m_rota.cortarEm, m_total) : m_total;
+        if (m_rota.vez < m_rota.cortes.size() && m_rota.cortes[m_rota.vez] >= m_inicio && m_rota.cortes[m_rota.vez] < m_total) {
+            m_limite = m_rota.cortes[m_rota.vez];
+            m_cortando = true;
+        }
+        m_enviados = m_inicio;
         m_socket->write(cabecalho);
         Continuar();
     }
@@ -144,12 +163,14 @@ private:
     }
 
     // Once every byte has reached the system.
-    void FecharBruto()
+    void FecharBruto() { Fechar(m_rota.fechamento); }
+    void Fechar(Rota::Fechamento como)
     {
         if (m_socket->bytesToWrite() > 0 || m_socket->encryptedBytesToWrite() > 0)
             return;
         m_fechando = true;
-        switch (m_rota.fechamento) {
+        switch (como) {
+        case Rota::Fechamento::Silencio: m_host.ContarSilencio(); return;
         case Rota::Fechamento::CloseNotify: m_socket->disconnectFromHost(); return;
         case Rota::Fechamento::Reset: {
             // Closing with a zero linger time sends a reset instead of a FIN.
@@ -175,6 +196,10 @@ private:
             FecharBruto();
             return;
         }
+        if (m_cortando && !m_fechando && m_socket && m_enviados >= m_limite) {
+            Fechar(m_rota.corte);
+            return;
+        }
         if (!m_respondendo || m_fechando || !m_socket || m_limite < 0)
             return;
         const qint64 bloco = m_rota.pedacos > 0 ? m_rota.pedacos : BlocoDeEnvio;
@@ -187,6 +212,10 @@ private:
                 m_socket->write(dados);
             m_enviados += n;
         }
+        if (m_enviados >= m_limite && m_cortando) {
+            Fechar(m_rota.corte);
+            return;
+        }
         if (m_enviados >= m_limite) {
             if (m_rota.pedacos > 0 && m_rota.cortarEm < 0)
                 m_socket->write("0\r\nX-Fim: sim\r\n\r\n");
@@ -196,12 +225,16 @@ private:
     }
 
     QPointer<QSslSocket> m_socket;
+    HostHttps &m_host;
     std::function<Rota(const Pedido &)> m_rotear;
     QByteArray m_entrada;
     bool m_respondendo = false;
     bool m_fechando = false;
+    Pedido m_pedido;
     Rota m_rota;
     QByteArray m_corpo;
+    qint64 m_inicio = 0; // of the range asked for
+    bool m_cortando = false;
     qint64 m_total = 0;
     qint64 m_limite = -1;
     qint64 m_enviados = 0;
@@ -243,11 +276,26 @@ protected:
             delete socket;
             return;
         }
-        const bool valido = m_certificado == HostHttps::Certificado::Valido;
-        socket->setLocalCertificate(valido ? c.servidor : c.autoAssinado);
-        socket->setPrivateKey(valido ? c.chaveDoServidor : c.chaveAutoAssinada);
+        switch (m_certificado) {
+        case HostHttps::Certificado::Valido:
+            socket->setLocalCertificate(c.servidor);
+            socket->setPrivateKey(c.chaveDoServidor);
+            break;
+        case HostHttps::Certificado::AutoAssinado:
+            socket->setLocalCertificate(c.autoAssinado);
+            socket->setPrivateKey(c.chaveAutoAssinada);
+            break;
+        case HostHttps::Certificado::Vencido:
+            socket->setLocalCertificate(c.vencido);
+            socket->setPrivateKey(c.chaveVencida);
+            break;
+        case HostHttps::Certificado::OutroNome:
+            socket->setLocalCertificate(c.outroNome);
+            socket->setPrivateKey(c.chaveOutroNome);
+            break;
+        }
         socket->setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
-        new Conexao(socket, [this](const Pedido &p) { return m_host.RotaPara(p); });
+        new Conexao(socket, m_host, [this](const Pedido &p) { return m_host.RotaPara(p); });
         socket->startServerEncryption();
     }
 
@@ -341,6 +389,7 @@ void HostHttps::Definir(const QByteArray &alvo, const Rota &rota)
 {
     QMutexLocker trava(&m_mutex);
     m_rotas.insert(alvo, rota);
+    m_vezes.remove(alvo);
 }
 
 void HostHttps::DefinirCadeia(const QByteArray &inicio, int n, const QByteArray &fim)
@@ -372,6 +421,19 @@ void HostHttps::LimparRotas()
 {
     QMutexLocker trava(&m_mutex);
     m_rotas.clear();
+    m_vezes.clear();
+}
+
+int HostHttps::Silencios() const
+{
+    QMutexLocker trava(&m_mutex);
+    return m_silencios;
+}
+
+void HostHttps::ContarSilencio()
+{
+    QMutexLocker trava(&m_mutex);
+    ++m_silencios;
 }
 
 Rota HostHttps::RotaPara(const Pedido &pedido)
@@ -379,11 +441,13 @@ Rota HostHttps::RotaPara(const Pedido &pedido)
     QMutexLocker trava(&m_mutex);
     m_pedidos.append(pedido);
     Rota rota;
-    if (auto it = m_rotas.constFind(pedido.alvo); it != m_rotas.cend())
+    if (auto it = m_rotas.constFind(pedido.alvo); it != m_rotas.cend()) {
         rota = *it;
-    else if (auto caminho = m_rotas.constFind(pedido.alvo.split('?').first()); caminho != m_rotas.cend())
+        rota.vez = m_vezes[pedido.alvo]++;
+    } else if (auto caminho = m_rotas.constFind(pedido.alvo.split('?').first()); caminho != m_rotas.cend()) {
         rota = *caminho;
-    else {
+        rota.vez = m_vezes[caminho.key()]++;
+    } else {
         Rota naoEncontrado;
         naoEncontrado.status = 404;
         naoEncontrado.cabecalhos = {{"Content-Type", "text/html; charset=utf-8"}};
@@ -425,6 +489,10 @@ private:
             return;
         const QByteArray linha = m_entrada.left(m_entrada.indexOf("\r\n"));
         m_registrar(linha);
+        if (m_modo == ProxyConnect::Modo::Corta) {
+            m_cliente->disconnectFromHost();
+            return;
+        }
         const QList<QByteArray> partes = linha.split(' ');
         const QByteArray destino = partes.value(1);
         const qsizetype doisPontos = destino.lastIndexOf(':');
@@ -476,15 +544,22 @@ private:
 class ServidorDoProxy final : public QTcpServer
 {
 public:
-    ServidorDoProxy(ProxyConnect &proxy, ProxyConnect::Modo modo) : m_proxy(proxy), m_modo(modo) {}
+    ServidorDoProxy(ProxyConnect &proxy, ProxyConnect::Modo modo, bool tls) : m_proxy(proxy), m_modo(modo), m_tls(tls) {}
 
 protected:
     void incomingConnection(qintptr descritor) override
     {
-        auto *socket = new QTcpSocket(this);
+        QTcpSocket *socket = m_tls ? new QSslSocket(this) : new QTcpSocket(this);
         if (!socket->setSocketDescriptor(descritor)) {
             delete socket;
             return;
+        }
+        if (m_tls) {
+            auto *seguro = static_cast<QSslSocket *>(socket);
+            seguro->setLocalCertificate(Certificados::DoProcesso().servidor);
+            seguro->setPrivateKey(Certificados::DoProcesso().chaveDoServidor);
+            seguro->setPeerVerifyMode(QSslSocket::VerifyNone);
+            seguro->startServerEncryption();
         }
         new Tunel(
             socket,
@@ -498,11 +573,13 @@ protected:
 private:
     ProxyConnect &m_proxy;
     ProxyConnect::Modo m_modo;
+    bool m_tls;
 };
 
-ProxyConnect::ProxyConnect(Modo modo) : m_thread(std::make_unique<QThread>())
+ProxyConnect::ProxyConnect(Modo modo, bool tls) : m_tls(tls), m_thread(std::make_unique<QThread>())
 {
-    m_servidor = new ServidorDoProxy(*this, modo);
+    Certificados::DoProcesso();
+    m_servidor = new ServidorDoProxy(*this, modo, tls);
     m_porta = EscutarEmThread(m_servidor, *m_thread, "o proxy de teste");
 }
 
@@ -513,7 +590,7 @@ ProxyConnect::~ProxyConnect()
 
 QString ProxyConnect::Url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_porta);
+    return (m_tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1")).arg(m_porta);
 }
 
 QList<QByteArray> ProxyConnect::Pedidos() const

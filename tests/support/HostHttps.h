@@ -31,9 +31,24 @@ struct Rota
     int atrasoMs = 0;             // wait this long before answering
     QByteArray exigirCookie;      // "name=value": answer 403 unless the request carries it
 
+    // How a connection ends: TLS's orderly close, a bare FIN, a reset, or no
+    // end at all (the sending stops, the connection stays open).
+    enum class Fechamento { CloseNotify, SoFin, Reset, Silencio };
+
+    // Ranges and cuts, for the continuation of a download: "Range: bytes=N-"
+    // is answered with 206 and Content-Range (its start shifted by
+    // `desvioDaFaixa`); the n-th answer of this route (counted from 0) ends
+    // as `corte` says once the file's byte cortes[n] has gone out; etags[n]
+    // is its ETag (the last one for later answers).
+    bool faixas = false;
+    QList<qint64> cortes;
+    Fechamento corte = Fechamento::SoFin;
+    qint64 desvioDaFaixa = 0;
+    QList<QByteArray> etags;
+    int vez = 0; // set by the host: which answer of its route this is
+
     // Raw bytes instead of an answer: the pieces go out as they stand,
     // `intervaloMs` apart, then the connection ends as `fechamento` says.
-    enum class Fechamento { CloseNotify, SoFin, Reset };
     QList<QByteArray> bruto;
     int intervaloMs = 0;
     Fechamento fechamento = Fechamento::CloseNotify;
@@ -67,7 +82,7 @@ QByteArray ConteudoGerado(qint64 inicio, qint64 tamanho);
 class HostHttps final
 {
 public:
-    enum class Certificado { Valido, AutoAssinado };
+    enum class Certificado { Valido, AutoAssinado, Vencido, OutroNome };
     explicit HostHttps(Certificado certificado = Certificado::Valido);
     ~HostHttps();
 
@@ -80,6 +95,9 @@ public:
     // n redirects from `inicio` through /redir/<inicio>/1 … to `fim`.
     void DefinirCadeia(const QByteArray &inicio, int n, const QByteArray &fim);
     QList<Pedido> Pedidos() const;
+    // How many answers stopped sending and hold their connection open (Fechamento::Silencio).
+    int Silencios() const;
+    void ContarSilencio(); // by its connections
     void LimparPedidos();
     void LimparRotas();
 
@@ -89,7 +107,9 @@ private:
 
     mutable QMutex m_mutex;
     QHash<QByteArray, Rota> m_rotas;
+    QHash<QByteArray, int> m_vezes;
     QList<Pedido> m_pedidos;
+    int m_silencios = 0;
     quint16 m_porta = 0;
     std::unique_ptr<QThread> m_thread;
     ServidorDoHost *m_servidor = nullptr;
@@ -97,17 +117,19 @@ private:
 
 class ServidorDoProxy;
 
-// A loopback HTTP proxy that tunnels CONNECT requests to 127.0.0.1 only, or
-// refuses every request with 403; it records the request lines it got.
+// A loopback HTTP proxy that tunnels CONNECT requests to 127.0.0.1 only,
+// refuses every request with 403, or ends the connection on reading it; it
+// records the request lines it got. Spoken to in plain TCP or, with `tls`,
+// over TLS with the test host's certificate.
 class ProxyConnect final
 {
 public:
-    enum class Modo { Tunel, Recusa };
-    explicit ProxyConnect(Modo modo = Modo::Tunel);
+    enum class Modo { Tunel, Recusa, Corta };
+    explicit ProxyConnect(Modo modo = Modo::Tunel, bool tls = false);
     ~ProxyConnect();
 
     quint16 Porta() const { return m_porta; }
-    QString Url() const; // http://127.0.0.1:<porta>
+    QString Url() const; // http://127.0.0.1:<porta>, or https:// with TLS
     QList<QByteArray> Pedidos() const;
 
 private:
@@ -115,6 +137,7 @@ private:
     mutable QMutex m_mutex;
     QList<QByteArray> m_pedidos;
     quint16 m_porta = 0;
+    bool m_tls;
     std::unique_ptr<QThread> m_thread;
     ServidorDoProxy *m_servidor = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Erro.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -21,7 +23,16 @@ struct RespostaHttp
     QByteArray corpo; // empty when the body went to a receiver
 
     QByteArray Cabecalho(QByteArrayView nome) const; // case-insensitive; empty when absent
-    qint64 TamanhoAnunciado() const;                 // Content-Length, or -1
+};
+
+// The connection ended, was reset or went silent while the body of a final
+// answer below 300 was arriving: what arrived is good, and the rest may be
+// asked for again. Not raised when the answer itself was wrong (a length
+// that lies, broken framing) nor when a receiver failed.
+class CorteDaTransferencia final : public ErroPlataforma
+{
+public:
+    using ErroPlataforma::ErroPlataforma;
 };
 
 // The body as text: the charset of Content-Type (UTF-8 when absent or
@@ -39,28 +50,36 @@ struct ReceptorDoCorpo
     std::function<void(qint64 esperado, qint64 lidos)> aoProgredir;
 };
 
+class Relogio;
+
 // One client: its settings are applied to every request, and it keeps the
 // cookies that answers set for its own lifetime only. Requests block the
-// caller; the window keeps painting but takes no input meanwhile. Failed
-// requests raise ErroPlataforma; any status code is an answer, not an error.
-// libcurl does the HTTP, driven from the caller's thread, so a body goes from
-// the socket to its receiver without passing through another thread. Requests
-// go through the system's proxy for their address.
+// caller in an event loop of their own that takes no user input; but the
+// receivers run inside that loop, and a receiver that processes pending
+// events (as the download's progress does, to keep the window usable) lets
+// input, timers and modal boxes run inside the request. While a receiver
+// runs, the request is paused and its time does not count. Failed requests
+// raise ErroPlataforma; any status code is an answer, not an error. libcurl
+// does the HTTP, driven from the caller's thread, so a body goes from the
+// socket to its receiver without passing through another thread. Requests go
+// through the system's proxy for their address.
 class ClienteHttp final
 {
 public:
-    // `tempoLimiteMs` bounds connecting, and any stretch of that length in
-    // which the request moves less than one byte a second; time spent inside
-    // a receiver does not count.
-    explicit ClienteHttp(const QString &arquivoCa = {}, int tempoLimiteMs = 60000);
+    // `tempoLimiteMs` bounds any stretch of that length, connecting included,
+    // in which the request moves less than one byte a second, measured on
+    // `relogio` (the system's clock when null); time spent inside a receiver
+    // does not count.
+    explicit ClienteHttp(const QString &arquivoCa = {}, int tempoLimiteMs = 60000, Relogio *relogio = nullptr);
     ~ClienteHttp();
     ClienteHttp(const ClienteHttp &) = delete;
     ClienteHttp &operator=(const ClienteHttp &) = delete;
 
     // The body is held in `corpo`, decoded, and may not grow past `limiteDoCorpo` bytes.
     RespostaHttp Get(const QUrl &endereco, qsizetype limiteDoCorpo);
-    // The body goes to the receiver as served, byte for byte.
-    RespostaHttp Get(const QUrl &endereco, ReceptorDoCorpo &receptor);
+    // The body goes to the receiver as served, byte for byte. `cabecalhos`
+    // are sent besides the client's own ("Range: bytes=…").
+    RespostaHttp Get(const QUrl &endereco, ReceptorDoCorpo &receptor, const QList<QByteArray> &cabecalhos = {});
     // A form post (application/x-www-form-urlencoded).
     RespostaHttp Post(const QUrl &endereco, const QByteArray &corpo, ReceptorDoCorpo &receptor);
 

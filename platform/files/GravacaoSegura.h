@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// A body written to a file that appears under its name only once whole: the
+// bytes go into a temporary file beside it ("<name>.XXXXXX"); Concluir()
+// flushes them to the disk, checks the size on disk against the bytes
+// written, and only then puts the file in place of any old one. Until then,
+// and on every failure, the old file stays as it was; a temporary file that
+// was not put in place is removed with this object. Stretches already
+// written are sent to the disk while the writing goes on, so the final flush
+// is short.
+class GravacaoSegura final
+{
+public:
+    enum class Modo {
+        SoPorTroca,         // only ever by replacing the whole file
+        DiretoSeNaoHaTroca, // a folder that forbids new files: the file itself is rewritten
+    };
+    explicit GravacaoSegura(QString destino, Modo modo = Modo::SoPorTroca);
+    ~GravacaoSegura();
+    GravacaoSegura(const GravacaoSegura &) = delete;
+    GravacaoSegura &operator=(const GravacaoSegura &) = delete;
+
+    // ErroPlataforma "Não foi possível criar o arquivo <destino>: <motivo>".
+    void Abrir();
+    // ErroPlataforma "Falha ao gravar <destino>: <motivo>" (a full disk among them).
+    void Escrever(QByteArrayView bloco);
+    // Empties what was written, to start the body over.
+    void Recomecar();
+    // Flushes, checks and puts the file in place; `conferir` may look at the
+    // written file (at the path it is given) first, and refuse it by raising.
+    // ErroPlataforma "Falha ao gravar <destino>: <motivo>".
+    void Concluir(const std::function<void(const QString &caminhoGravado)> &conferir = {});
+
+    qint64 Gravados() const { return m_gravados; }
+    // The reason of the last failure, for callers that word their own message.
+    const QString &Motivo() const { return m_motivo; }
+
+private:
+    [[noreturn]] void FalharAoGravar(const QString &motivo);
+    void Descartar();
+
+    QString m_destino;
+    Modo m_modo;
+    std::unique_ptr<QFile> m_arquivo;
+    bool m_direto = false; // writing into the destination itself
+    bool m_concluido = false;
+    qint64 m_gravados = 0;
+    qint64 m_inicioDoTrecho = 0;
+    qint64 m_inicioDoAnterior = -1;
+    QString m_motivo;
+};

@@ -1,0 +1,111 @@
+#include "ClienteHttp.h"
+
+#include "CertificadosCa.h"
+#include "Codificacao.h"
+#include "ConducaoCurl.h"
+#include "Erro.h"
+#include "MensagensDeRede.h"
+#include "Relogio.h"
+
+#include <curl/curl.h>
+
+namespace {
+
+void IniciarCurl()
+{
+    static const CURLcode iniciado = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (iniciado != CURLE_OK)
+        throw ErroPlataforma(RedeIndisponivel());
+}
+
+} // namespace
+
+struct ClienteHttp::Sessao
+{
+    CURLSH *compartilhado = nullptr; // the cookie jar of this client
+    CertificadosDoCliente certificados;
+    std::unique_ptr<Relogio> relogioProprio; // when the caller gave none
+    Relogio *relogio = nullptr;
+
+    Sessao(const QString &arquivoCa, Relogio *relogioDado) : compartilhado(curl_share_init()), certificados(arquivoCa), relogio(relogioDado)
+    {
+        if (!compartilhado)
+            throw ErroPlataforma(RedeIndisponivel());
+        curl_share_setopt(compartilhado, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        if (!relogio) {
+            relogioProprio = CriarRelogioDoSistema();
+            relogio = relogioProprio.get();
+        }
+    }
+    ~Sessao() { curl_share_cleanup(compartilhado); }
+    Sessao(const Sessao &) = delete;
+    Sessao &operator=(const Sessao &) = delete;
+};
+
+struct ClienteHttp::Requisicao
+{
+    QUrl endereco;
+    bool post = false;
+    QByteArray corpo;                    // of a post
+    ReceptorDoCorpo *receptor = nullptr; // else the body is held in memory
+    qsizetype limiteDoCorpo = 0;
+    QList<QByteArray> cabecalhos;
+};
+
+QByteArray RespostaHttp::Cabecalho(QByteArrayView nome) const
+{
+    for (const auto &[chave, valor] : cabecalhos) {
+        if (QByteArrayView(chave).compare(nome, Qt::CaseInsensitive) == 0)
+            return valor;
+    }
+    return {};
+}
+
+QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
+{
+    QByteArray charset;
+    for (const QByteArray &parametro : contentType.split(';')) {
+        const qsizetype igual = parametro.indexOf('=');
+        if (igual < 0 || parametro.left(igual).trimmed().compare("charset", Qt::CaseInsensitive) != 0)
+            continue;
+        charset = parametro.mid(igual + 1).trimmed();
+        if (charset.size() >= 2 && (charset.front() == '"' || charset.front() == '\'') && charset.back() == charset.front())
+            charset = charset.mid(1, charset.size() - 2);
+        break;
+    }
+    if (charset.isEmpty() || charset.compare("utf-8", Qt::CaseInsensitive) == 0)
+        charset = "UTF-8";
+    return DecodificarCharset(charset, corpo);
+}
+
+ClienteHttp::ClienteHttp(const QString &arquivoCa, int tempoLimiteMs, Relogio *relogio) : m_tempoLimiteMs(tempoLimiteMs)
+{
+    IniciarCurl();
+    m_sessao = std::make_unique<Sessao>(arquivoCa, relogio);
+}
+
+ClienteHttp::~ClienteHttp() = default;
+
+RespostaHttp ClienteHttp::Get(const QUrl &endereco, qsizetype limiteDoCorpo)
+{
+    return Executar({endereco, false, {}, nullptr, limiteDoCorpo, {}});
+}
+
+RespostaHttp ClienteHttp::Get(const QUrl &endereco, ReceptorDoCorpo &receptor, const QList<QByteArray> &cabecalhos)
+{
+    return Executar({endereco, false, {}, &receptor, 0, cabecalhos});
+}
+
+RespostaHttp ClienteHttp::Post(const QUrl &endereco, const QByteArray &corpo, ReceptorDoCorpo &receptor)
+{
+    return Executar({endereco, true, corpo, &receptor, 0, {}});
+}
+
+RespostaHttp ClienteHttp::Executar(const Requisicao &requisicao)
+{
+    if (requisicao.endereco.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || requisicao.endereco.host().isEmpty())
+        throw ErroPlataforma(SoHttps(requisicao.endereco));
+    Troca troca(m_sessao->compartilhado, m_sessao->certificados, *m_sessao->relogio, m_tempoLimiteMs, requisicao.receptor,
+                requisicao.limiteDoCorpo, requisicao.cabecalhos);
+    return troca.Executar(requisicao.endereco, requisicao.post ? &requisicao.corpo : nullptr);
+}

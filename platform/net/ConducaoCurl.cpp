@@ -1,0 +1,641 @@
+#include "ConducaoCurl.h"
+
+#include "CertificadosCa.h"
+#include "Erro.h"
+#include "MensagensDeRede.h"
+#include "ProxyDoSistema.h"
+#include "Relogio.h"
+
+#include <QScopeGuard>
+
+#ifdef TAVOLUNE_TLS_OPENSSL
+#include <openssl/ssl.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// A receiver gets a block when this much has arrived or this long has
+// passed, so a fast transfer is not slowed by handling tiny blocks and a
+// slow one still moves the bar and lets the window react.
+constexpr qsizetype BlocoMinimo = 1024 * 1024;
+constexpr qint64 IntervaloMaximoMs = 50;
+constexpr long BufferDoCurl = 512 * 1024;
+// Below libcurl's own ceiling, so that a flood of header lines (interim
+// answers, cookies) ends with this program's message.
+constexpr qsizetype LimiteDosCabecalhos = 256 * 1024;
+constexpr int MaximoDeCodificacoes = 5;
+constexpr int LeiturasPorVez = 64;
+// The slow-transfer check looks this many times per stretch, so silence
+// slightly longer than the limit is caught wherever it falls.
+constexpr int AmostrasPorTrecho = 20;
+
+// The announced length: -1 without one; nullopt unless every Content-Length
+// value is the same plain decimal number that fits in 63 bits.
+std::optional<qint64> TamanhoEstrito(const QList<QPair<QByteArray, QByteArray>> &cabecalhos)
+{
+    qint64 tamanho = -1;
+    for (const auto &[nome, valor] : cabecalhos) {
+        if (nome.compare("content-length", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &parte : valor.split(',')) {
+            const QByteArray numero = parte.trimmed();
+            const bool digitos = !numero.isEmpty() && numero.size() <= 19
+                && std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; });
+            bool ok = false;
+            const qint64 lido = digitos ? numero.toLongLong(&ok) : -1;
+            if (!ok || (tamanho >= 0 && lido != tamanho))
+                return std::nullopt;
+            tamanho = lido;
+        }
+    }
+    return tamanho;
+}
+
+} // namespace
+
+Troca::Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio &relogio, int tempoLimiteMs, ReceptorDoCorpo *receptor,
+             qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos)
+    : m_multi(curl_multi_init()),
+      m_easy(curl_easy_init()),
+      m_certificados(certificados),
+      m_relogio(relogio),
+      m_tempoLimiteMs(tempoLimiteMs),
+      m_receptor(receptor),
+      m_limiteDoCorpo(limiteDoCorpo)
+{
+    if (!m_multi || !m_easy)
+        throw ErroPlataforma(RedeIndisponivel());
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Troca::AoSocket);
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Troca::AoTemporizador);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    m_temporizador.setSingleShot(true);
+    QObject::connect(&m_temporizador, &QTimer::timeout, &m_laco, [this] { Acao(CURL_SOCKET_TIMEOUT, 0); });
+    m_ritmo = m_relogio.CriarTemporizador(std::max(1, tempoLimiteMs / AmostrasPorTrecho), [this] { VerificarRitmo(); });
+    m_descarga.setSingleShot(true);
+    m_descarga.setInterval(int(IntervaloMaximoMs));
+    QObject::connect(&m_descarga, &QTimer::timeout, &m_laco, [this] {
+        if (m_pausas > 0 || m_concluido || m_falha)
+            return;
+        try {
+            Descarregar();
+        } catch (...) {
+            Falhar(std::current_exception());
+        }
+    });
+
+    CURL *e = m_easy;
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_erro);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_USERAGENT, AgenteDoUsuario);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(MaximoDeRedirecionamentos));
+    curl_easy_setopt(e, CURLOPT_SHARE, compartilhado);
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // cookies in memory only
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    m_certificados.Aplicar(e);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, BufferDoCurl);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Troca::AoCabecalho);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Troca::AoCorpo);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Troca::AoPedir);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
+#ifdef TAVOLUNE_TLS_OPENSSL
+    m_fechamentoVisivel = curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Troca::AoContextoTls) == CURLE_OK
+        && curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
+#endif
+    // Bodies in memory are decoded here (see Inflador); a download keeps the bytes as served.
+    if (!receptor)
+        m_cabecalhosDoPedido = curl_slist_append(m_cabecalhosDoPedido, "Accept-Encoding: gzip, deflate");
+    for (const QByteArray &cabecalho : cabecalhos)
+        m_cabecalhosDoPedido = curl_slist_append(m_cabecalhosDoPedido, cabecalho.constData());
+    if (m_cabecalhosDoPedido)
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_cabecalhosDoPedido);
+}
+
+Troca::~Troca()
+{
+    curl_multi_remove_handle(m_multi, m_easy);
+    curl_easy_cleanup(m_easy);
+    curl_multi_cleanup(m_multi);
+    curl_slist_free_all(m_cabecalhosDoPedido);
+}
+
+QString Troca::Servidor() const
+{
+    char *url = nullptr;
+    curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &url);
+    return url ? QUrl::fromEncoded(QByteArray(url)).host() : QString();
+}
+
+RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
+{
+    const QByteArray url = endereco.toEncoded();
+    curl_easy_setopt(m_easy, CURLOPT_URL, url.constData());
+    if (corpoPost) {
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(corpoPost->size()));
+        curl_easy_setopt(m_easy, CURLOPT_COPYPOSTFIELDS, corpoPost->constData());
+    }
+
+    // The system's proxy for the address; an empty one also keeps libcurl
+    // from choosing one of its own from the environment.
+    const ProxyParaLibcurl proxy = ProxyDoSistema(endereco);
+    m_proxy = proxy.host;
+    curl_easy_setopt(m_easy, CURLOPT_PROXY, proxy.endereco.constData());
+    if (proxy.https) {
+        curl_easy_setopt(m_easy, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTPS));
+        curl_easy_setopt(m_easy, CURLOPT_NOPROXY, proxy.excecoes.constData());
+    }
+    if (!proxy.endereco.isEmpty() && !proxy.usuario.isEmpty()) {
+        curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, proxy.usuario.constData());
+        curl_easy_setopt(m_easy, CURLOPT_PROXYPASSWORD, proxy.senha.constData());
+    }
+    curl_easy_setopt(m_easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
+
+    m_inicio = m_relogio.AgoraMs();
+    m_amostras = {{0, 0}};
+    m_desdeOUltimoBloco.start();
+    if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK)
+        throw ErroPlataforma(RedeIndisponivel());
+    m_ritmo->Ligar();
+    while (!m_concluido && !m_falha) {
+        m_acordado = false;
+        m_laco.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!m_acordado) {
+            // The application is quitting, which ends every event loop: what
+            // arrived so far must not pass for the whole answer.
+            throw ErroPlataforma(QStringLiteral("A transferência foi interrompida porque o programa está sendo encerrado"));
+        }
+    }
+    m_ritmo->Desligar();
+    if (m_falha) {
+        try {
+            std::rethrow_exception(m_falha);
+        } catch (const CorteDaTransferencia &) {
+            Descarregar(); // what arrived whole before the cut is kept
+            throw;
+        }
+    }
+    if (m_resultado != CURLE_OK) {
+        // A line that drops in the middle of the body; a length the server
+        // itself closed short of (its close_notify) lies instead.
+        const bool corte = m_resultado == CURLE_RECV_ERROR || m_resultado == CURLE_SEND_ERROR || m_resultado == CURLE_GOT_NOTHING
+            || m_resultado == CURLE_OPERATION_TIMEDOUT || m_resultado == CURLE_SSL_CONNECT_ERROR
+            || (m_resultado == CURLE_PARTIAL_FILE && !m_fechamentoTls);
+        Lancar(Mensagem(m_resultado), corte && !std::strstr(m_erro, "chunked"));
+    }
+    ConferirCompleta();
+    if (!m_comecou)
+        Comecar(); // an answer without a body
+    for (size_t etapa = 0; etapa < m_infladores.size(); ++etapa)
+        m_infladores[etapa]->Terminar([&](QByteArrayView saida) { Inflar(etapa + 1, saida); });
+    for (const auto &inflador : m_infladores) {
+        if (!inflador->Completo())
+            throw ErroPlataforma(QStringLiteral("A resposta compactada do servidor %1 está incompleta").arg(Servidor()));
+    }
+    Descarregar();
+    m_resposta.corpo.squeeze(); // gives back the room it did not use
+    return m_resposta;
+}
+
+// The one rule for a whole answer, beside libcurl's success: a final answer
+// came; its body has exactly the announced length, or, without one, the
+// connection that carried it ended with the server's close_notify (libcurl
+// takes a bare end of the connection for the end of such a body when it runs
+// on OpenSSL; a cut-off body must not pass for a whole one).
+void Troca::ConferirCompleta()
+{
+    if (m_resposta.status == 0)
+        throw ErroPlataforma(SoRespostaProvisoria(Servidor(), m_interino));
+    if (m_esperado >= 0 && m_corpoDaResposta > m_esperado)
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    if (m_esperado >= 0 && m_corpoDaResposta < m_esperado)
+        Lancar(EncerrouAntes(Servidor()), !m_fechamentoTls);
+    if (m_ateFechar && m_fechamentoVisivel && !m_fechamentoTls)
+        Lancar(EncerrouAntes(Servidor()), true);
+}
+
+bool Troca::NoMeioDoCorpo() const
+{
+    return m_comecou && m_resposta.status >= 200 && m_resposta.status < 300 && m_corpoDaResposta > 0;
+}
+
+void Troca::Lancar(const QString &mensagem, bool corte)
+{
+    if (corte && NoMeioDoCorpo()) {
+        Descarregar(); // what arrived whole before the cut is kept
+        throw CorteDaTransferencia(mensagem);
+    }
+    throw ErroPlataforma(mensagem);
+}
+
+void Troca::Acordar()
+{
+    m_acordado = true;
+    m_laco.quit();
+}
+
+void Troca::Falhar(std::exception_ptr falha)
+{
+    if (!m_falha)
+        m_falha = std::move(falha);
+    Acordar();
+}
+
+void Troca::Acao(curl_socket_t s, int eventos)
+{
+    if (m_pausas > 0 || m_concluido || m_falha)
+        return;
+    int ativos = 0;
+    // libcurl reads one TLS record per call; while records keep coming, read
+    // on without a round through the event loop, which would cost more than
+    // the record itself.
+    for (int vezes = 0; vezes < LeiturasPorVez; ++vezes) {
+        m_leuCorpo = false;
+        curl_multi_socket_action(m_multi, s, eventos, &ativos);
+        if (!m_leuCorpo || eventos != CURL_CSELECT_IN || m_pausas > 0 || m_falha)
+            break;
+    }
+    int restantes = 0;
+    while (CURLMsg *msg = curl_multi_info_read(m_multi, &restantes)) {
+        if (msg->msg == CURLMSG_DONE) {
+            m_resultado = msg->data.result;
+            m_concluido = true;
+            m_ritmo->Desligar();
+            Acordar();
+        }
+    }
+}
+
+int Troca::AoSocket(CURL *, curl_socket_t s, int oQue, void *eu, void *)
+{
+    auto *troca = static_cast<Troca *>(eu);
+    if (oQue == CURL_POLL_REMOVE) {
+        // Possibly from inside this socket's own notifier signal.
+        if (auto it = troca->m_sockets.find(s); it != troca->m_sockets.end()) {
+            for (QSocketNotifier *notificador : {it->second.leitura.release(), it->second.escrita.release()}) {
+                notificador->setEnabled(false);
+                notificador->deleteLater();
+            }
+            troca->m_sockets.erase(it);
+        }
+        return 0;
+    }
+    Socket &socket = troca->m_sockets[s];
+    if (!socket.leitura) {
+        const auto descritor = qintptr(s);
+        socket.leitura = std::make_unique<QSocketNotifier>(descritor, QSocketNotifier::Read);
+        socket.escrita = std::make_unique<QSocketNotifier>(descritor, QSocketNotifier::Write);
+        QObject::connect(socket.leitura.get(), &QSocketNotifier::activated, &troca->m_laco,
+                         [troca, s] { troca->Acao(s, CURL_CSELECT_IN); });
+        QObject::connect(socket.escrita.get(), &QSocketNotifier::activated, &troca->m_laco,
+                         [troca, s] { troca->Acao(s, CURL_CSELECT_OUT); });
+    }
+    socket.desejado = oQue;
+    troca->AplicarSocket(socket);
+    return 0;
+}
+
+void Troca::AplicarSocket(Socket &socket)
+{
+    const bool ativo = m_pausas == 0;
+    socket.leitura->setEnabled(ativo && (socket.desejado & CURL_POLL_IN));
+    socket.escrita->setEnabled(ativo && (socket.desejado & CURL_POLL_OUT));
+}
+
+int Troca::AoTemporizador(CURLM *, long ms, void *eu)
+{
+    auto *troca = static_cast<Troca *>(eu);
+    if (troca->m_pausas > 0)
+        troca->m_restanteDoTemporizador = ms;
+    else if (ms < 0)
+        troca->m_temporizador.stop();
+    else
+        troca->m_temporizador.start(int(std::min<long>(ms, std::numeric_limits<int>::max())));
+    return 0;
+}
+
+// While a receiver runs (and may open a modal box), nothing of this request
+// may run: libcurl is inside a call that cannot be entered again, and the
+// time does not count against the server. The slow-transfer check keeps its
+// pace and skips its looks meanwhile: restarting it after every block would
+// let a trickle put its looks off for ever.
+void Troca::Pausar()
+{
+    if (m_pausas++ > 0)
+        return;
+    for (auto &[s, socket] : m_sockets)
+        AplicarSocket(socket);
+    m_restanteDoTemporizador = m_temporizador.isActive() ? m_temporizador.remainingTime() : -1;
+    m_temporizador.stop();
+}
+
+void Troca::Retomar()
+{
+    if (--m_pausas > 0)
+        return;
+    for (auto &[s, socket] : m_sockets)
+        AplicarSocket(socket);
+    if (m_restanteDoTemporizador >= 0)
+        m_temporizador.start(int(m_restanteDoTemporizador));
+}
+
+qint64 Troca::TempoContado() const
+{
+    return m_relogio.AgoraMs() - m_inicio - m_tempoExcluido;
+}
+
+// Fails a request that moved less than one byte a second over any stretch
+// of the time limit (connecting included): a server that trickles bytes or
+// interim answers cannot hold it forever, and silence in the middle of a
+// body counts wherever it falls.
+void Troca::VerificarRitmo()
+{
+    if (m_pausas > 0 || m_concluido || m_falha)
+        return;
+    const qint64 agora = TempoContado();
+    m_amostras.push_back({agora, m_movidos});
+    // The oldest sample kept is the last one at least a stretch ago.
+    while (m_amostras.size() >= 2 && m_amostras[1].tempo <= agora - m_tempoLimiteMs)
+        m_amostras.pop_front();
+    const Amostra &antes = m_amostras.front();
+    if (antes.tempo > agora - m_tempoLimiteMs || m_movidos - antes.movidos >= std::max<qint64>(1, m_tempoLimiteMs / 1000))
+        return;
+    const QString mensagem = Etapa().tlsComecou && !Etapa().seguro ? TempoEsgotadoNaConexaoSegura(m_tempoLimiteMs, Servidor())
+                                                                   : TempoEsgotado(m_tempoLimiteMs, Servidor());
+    Falhar(NoMeioDoCorpo() ? std::make_exception_ptr(CorteDaTransferencia(mensagem)) : std::make_exception_ptr(ErroPlataforma(mensagem)));
+}
+
+size_t Troca::AoCabecalho(char *dados, size_t, size_t n, void *eu)
+{
+    auto *troca = static_cast<Troca *>(eu);
+    try {
+        troca->LerCabecalho(QByteArrayView(dados, qsizetype(n)));
+        return n;
+    } catch (...) {
+        troca->Falhar(std::current_exception());
+        return 0;
+    }
+}
+
+// libcurl frames and parses the answers; this refuses what libcurl lets
+// through but this program must not take as an answer.
+void Troca::LerCabecalho(QByteArrayView linha)
+{
+    m_bytesDeCabecalho += linha.size();
+    if (m_bytesDeCabecalho > LimiteDosCabecalhos)
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    while (linha.endsWith('\n') || linha.endsWith('\r'))
+        linha.chop(1);
+    if (m_esperaStatus) {
+        if (linha.startsWith("HTTP/1.1 ") || linha.startsWith("HTTP/1.0 ")) {
+            m_esperaStatus = false;
+            m_podeHaverTrailers = false;
+            return;
+        }
+        // Trailers after a chunked body: header fields, nothing else.
+        if (m_podeHaverTrailers && (linha.isEmpty() || linha.contains(':')))
+            return;
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    }
+    if (linha.isEmpty()) {
+        m_esperaStatus = true;
+        FimDoBloco();
+        return;
+    }
+    // A folded line, or blanks inside a name, can make two readers see two
+    // different heads; this program reads only heads that mean one thing.
+    const qsizetype doisPontos = linha.indexOf(':');
+    if (doisPontos <= 0 || linha.first(doisPontos).contains(' ') || linha.first(doisPontos).contains('\t'))
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+}
+
+void Troca::FimDoBloco()
+{
+    long status = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200) {
+        m_interino = int(status); // an interim answer: the real one follows
+        return;
+    }
+    m_resposta = RespostaHttp();
+    m_resposta.status = int(status);
+    // The fields as libcurl read them, in the order they came.
+    for (curl_header *campo = nullptr; (campo = curl_easy_nextheader(m_easy, CURLH_HEADER, -1, campo));)
+        m_resposta.cabecalhos.append({QByteArray(campo->name), QByteArray(campo->value)});
+    char *url = nullptr;
+    curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &url);
+    m_resposta.endereco = QUrl::fromEncoded(QByteArray(url));
+    m_servidorDaResposta = m_resposta.endereco.host();
+
+    const QByteArray transferencia = m_resposta.Cabecalho("transfer-encoding");
+    m_podeHaverTrailers = transferencia.toLower().contains("chunked");
+    const std::optional<qint64> tamanho = TamanhoEstrito(m_resposta.cabecalhos);
+    if (!tamanho)
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    const bool temCorpo = status != 204 && status != 304;
+    // libcurl frames the body by its own reading of the length: where the two
+    // readings differ, the body's end is not known.
+    curl_off_t doCurl = -1;
+    curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &doCurl);
+    if (transferencia.isEmpty() && temCorpo && qint64(doCurl) != *tamanho)
+        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    m_esperado = transferencia.isEmpty() && temCorpo ? *tamanho : -1;
+    m_ateFechar = transferencia.isEmpty() && *tamanho < 0 && temCorpo;
+    m_corpoDaResposta = 0;
+    // A body held in memory: one that announces more than its ceiling is
+    // refused before it is read. Its room is taken at once, as large as its
+    // length or, without one, as its ceiling: untouched room costs no memory,
+    // and a body that never moves never needs two copies while it grows.
+    if (!m_receptor && (status < 300 || status >= 400)) {
+        const bool comoServido = m_resposta.Cabecalho("content-encoding").isEmpty();
+        if (comoServido && m_esperado > m_limiteDoCorpo)
+            throw ErroPlataforma(PassouDoLimite(m_servidorDaResposta, m_limiteDoCorpo));
+        m_resposta.corpo.reserve(comoServido && m_esperado >= 0 ? qsizetype(m_esperado) : m_limiteDoCorpo);
+    }
+
+    if (status >= 300 && status < 400) {
+        const QByteArray destino = m_resposta.Cabecalho("location");
+        if (!destino.isEmpty()) {
+            const QUrl proximo = m_resposta.endereco.resolved(QUrl::fromEncoded(destino));
+            if (proximo.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+                throw ErroPlataforma(SoHttps(proximo));
+        }
+    }
+}
+
+size_t Troca::AoCorpo(char *dados, size_t, size_t n, void *eu)
+{
+    auto *troca = static_cast<Troca *>(eu);
+    try {
+        troca->Receber(QByteArrayView(dados, qsizetype(n)));
+        return n;
+    } catch (...) {
+        troca->Falhar(std::current_exception());
+        return 0;
+    }
+}
+
+// Called for every request libcurl sends, on a connection new or reused:
+// an orderly close seen before belonged to another connection.
+int Troca::AoPedir(void *eu, char *, char *, int, int)
+{
+    auto *troca = static_cast<Troca *>(eu);
+    troca->m_fechamentoTls = false;
+    troca->m_tlsDoPedido = nullptr;
+    const curl_tlssessioninfo *sessao = nullptr;
+    if (curl_easy_getinfo(troca->m_easy, CURLINFO_TLS_SSL_PTR, &sessao) == CURLE_OK && sessao)
+        troca->m_tlsDoPedido = sessao->internals;
+    return CURL_PREREQFUNC_OK;
+}
+
+CURLcode Troca::AoContextoTls([[maybe_unused]] CURL *, void *contexto, void *eu)
+{
+    auto *troca = static_cast<Troca *>(eu);
+    troca->m_tlsComecou = true;
+    troca->m_certificados.NoContexto(contexto);
+#ifdef TAVOLUNE_TLS_OPENSSL
+    SSL_CTX_set_app_data(static_cast<SSL_CTX *>(contexto), eu);
+    SSL_CTX_set_info_callback(static_cast<SSL_CTX *>(contexto), &Troca::AoEventoTls);
+#endif
+    return CURLE_OK;
+}
+
+void Troca::AoEventoTls([[maybe_unused]] const ssl_st *ssl, [[maybe_unused]] int onde, [[maybe_unused]] int valor)
+{
+#ifdef TAVOLUNE_TLS_OPENSSL
+    if ((onde & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (valor & 0xFF) != SSL_AD_CLOSE_NOTIFY)
+        return;
+    auto *troca = static_cast<Troca *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    if (ssl == troca->m_tlsDoPedido)
+        troca->m_fechamentoTls = true;
+#endif
+}
+
+void Troca::Comecar()
+{
+    m_comecou = true;
+    if (!m_receptor) {
+        const QList<QByteArray> codificacoes = m_resposta.Cabecalho("content-encoding").split(',');
+        for (auto it = codificacoes.crbegin(); it != codificacoes.crend(); ++it) {
+            const QByteArray codificacao = it->trimmed().toLower();
+            if (codificacao.isEmpty() || codificacao == "identity")
+                continue;
+            if ((codificacao != "gzip" && codificacao != "x-gzip" && codificacao != "deflate")
+                || m_infladores.size() == MaximoDeCodificacoes)
+                throw ErroPlataforma(QStringLiteral("O servidor %1 enviou a resposta numa codificação desconhecida (%2)")
+                                         .arg(Servidor(), QString::fromLatin1(m_resposta.Cabecalho("content-encoding"))));
+            m_infladores.push_back(std::make_unique<Inflador>(codificacao == "deflate", m_servidorDaResposta));
+        }
+        return;
+    }
+    NoReceptor([this] {
+        m_receptor->aoComecar(m_resposta);
+        if (m_resposta.status < 300)
+            m_receptor->aoProgredir(m_esperado, 0);
+    });
+}
+
+template<typename F>
+void Troca::NoReceptor(F &&f)
+{
+    const qint64 entrada = m_relogio.AgoraMs();
+    Pausar();
+    const auto retomar = qScopeGuard([&] {
+        m_tempoExcluido += m_relogio.AgoraMs() - entrada;
+        Retomar();
+    });
+    f();
+}
+
+void Troca::Receber(QByteArrayView dados)
+{
+    m_leuCorpo = true;
+    m_movidos += dados.size();
+    m_corpoDaResposta += dados.size();
+    if (!m_comecou)
+        Comecar();
+    if (m_receptor) {
+        if (m_pendente.capacity() == 0)
+            m_pendente.reserve(BlocoMinimo + BufferDoCurl);
+        m_pendente.append(dados);
+        if (m_pendente.size() >= BlocoMinimo || m_desdeOUltimoBloco.hasExpired(IntervaloMaximoMs))
+            Descarregar();
+        else if (!m_descarga.isActive())
+            m_descarga.start();
+        return;
+    }
+    if (m_infladores.empty()) {
+        Guardar(dados);
+        return;
+    }
+    Inflar(0, dados);
+}
+
+// Each stage feeds the next; the last one fills the body.
+void Troca::Inflar(size_t etapa, QByteArrayView dados)
+{
+    if (etapa == m_infladores.size())
+        Guardar(dados);
+    else
+        m_infladores[etapa]->Alimentar(dados, [&](QByteArrayView saida) { Inflar(etapa + 1, saida); });
+}
+
+void Troca::Guardar(QByteArrayView dados)
+{
+    if (m_resposta.corpo.size() + dados.size() > m_limiteDoCorpo)
+        throw ErroPlataforma(PassouDoLimite(m_servidorDaResposta, m_limiteDoCorpo));
+    m_resposta.corpo.append(dados);
+}
+
+void Troca::Descarregar()
+{
+    m_descarga.stop();
+    m_desdeOUltimoBloco.restart();
+    if (!m_receptor || m_pendente.isEmpty())
+        return;
+    NoReceptor([&] {
+        m_receptor->aoReceber(m_pendente);
+        m_lidos += m_pendente.size();
+        m_pendente.resize(0); // keeps the memory: fresh pages for every block would cost more than the copy
+        if (m_resposta.status < 300)
+            m_receptor->aoProgredir(m_esperado, m_lidos);
+    });
+}
+
+EtapaDaConexao Troca::Etapa() const
+{
+    curl_off_t tls = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_APPCONNECT_TIME_T, &tls);
+    return {m_tlsComecou, tls > 0};
+}
+
+QString Troca::Mensagem(CURLcode codigo) const
+{
+    // A connection that ends after an interim answer: the final one never came.
+    if (m_resposta.status == 0 && m_interino > 0
+        && (codigo == CURLE_GOT_NOTHING || codigo == CURLE_RECV_ERROR || codigo == CURLE_PARTIAL_FILE))
+        return SoRespostaProvisoria(Servidor(), m_interino);
+    FalhaDoCurl falha;
+    falha.lendoCabecalho = !m_comecou;
+    falha.etapa = Etapa();
+    curl_easy_getinfo(m_easy, CURLINFO_SSL_VERIFYRESULT, &falha.verificacao);
+    falha.codigo = codigo;
+    falha.detalhe = QString::fromUtf8(m_erro[0] ? m_erro : curl_easy_strerror(codigo));
+    falha.servidor = Servidor();
+    falha.proxy = m_proxy;
+    curl_easy_getinfo(m_easy, CURLINFO_HTTP_CONNECTCODE, &falha.respostaDoProxy);
+    curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &falha.erroDoSistema);
+    falha.tempoLimiteMs = m_tempoLimiteMs;
+    return MensagemDaFalha(falha);
+}

@@ -18,7 +18,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
-class QStringListModel;
+class ModeloDeResultados;
 
 // The main window. Its handlers read the controls, call the program's logic
 // and the platform, and update the controls; every handler runs inside the
@@ -87,7 +87,7 @@ private:
     Dialogs &m_dialogs;
     Relogio &m_relogio;
     const Configuracao m_configuracao;
-    QStringListModel *m_resultados;
+    ModeloDeResultados *m_resultados;
     bool JaExecutouTimer = false;
     bool m_fimSolicitado = false;
     bool m_atualizandoCatalogo = false;

@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     ListasDeArquivos listas;
     qint64 bytes = 0;
     for (size_t i = 0; i < listas.size(); ++i) {
-        listas[i] = ListaDeArquivos(Linhas, 100 + unsigned(i));
+        listas[i] = ListaDeExemplo(Linhas, 100 + unsigned(i));
         bytes += listas[i].size();
     }
     HostHttps host;

@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     QApplication aplicacao(argc, argv);
     ListasDeArquivos listas;
     for (size_t i = 0; i < listas.size(); ++i)
-        listas[i] = ListaDeArquivos(250000, 200 + unsigned(i));
+        listas[i] = ListaDeExemplo(250000, 200 + unsigned(i));
     HostHttps host;
     Catalogo catalogo;
     ConstruirCatalogo(ServirListas(host, listas), catalogo);

@@ -1,11 +1,76 @@
 #include "Catalogo.h"
 
+#include "CaixaAZ.h"
 #include "ClienteHttp.h"
+#include "Codificacao.h"
 #include "Configuracao.h"
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+namespace {
+
+template<typename Unidade>
+bool TerminaEmPontoTxt(const Unidade *ultimasQuatro)
+{
+    constexpr char txt[] = ".txt";
+    for (int i = 0; i < 4; ++i) {
+        if (MinusculaAZ(ultimasQuatro[i]) != Unidade(txt[i]))
+            return false;
+    }
+    return true;
+}
+
+// Checked in stretches of about this size, each ending just after a line
+// break (no UTF-8 sequence spans one), so that no decoded copy of the whole
+// body is ever held.
+constexpr qsizetype TrechoVerificado = 64 * 1024;
+
+QByteArray PrefixoDobrado(int categoria)
+{
+    if (categoria < 0)
+        return {};
+    QByteArray prefixo = TabelaDeCategorias()[size_t(categoria)].nome.toUtf8() + '-';
+    for (char &c : prefixo)
+        c = DobrarParaPesquisa(c);
+    return prefixo;
+}
+
+ListaDeArquivos::Bloco NovoBloco(int categoria, qsizetype primeira)
+{
+    ListaDeArquivos::Bloco bloco;
+    bloco.categoria = categoria;
+    bloco.primeira = primeira;
+    bloco.prefixoDobrado = PrefixoDobrado(categoria);
+    return bloco;
+}
+
+// The folded key of a line joins the block's keys, when the entry is listable.
+void AcrescentarChave(ListaDeArquivos::Bloco &bloco, const char *linha, qsizetype tamanho)
+{
+    const quint32 inicio = quint32(bloco.chaves.size());
+    const auto *separador = static_cast<const char *>(std::memchr(linha, ';', size_t(tamanho)));
+    const qsizetype tamanhoDaChave = separador ? separador - linha : 0;
+    const bool listavel = separador && !TemExtensaoTxt(QByteArrayView(linha, tamanhoDaChave));
+    if (listavel) {
+        bloco.chaves.resize(inicio + tamanhoDaChave);
+        char *saida = bloco.chaves.data() + inicio;
+        for (qsizetype i = 0; i < tamanhoDaChave; ++i)
+            saida[i] = DobrarParaPesquisa(linha[i]);
+    }
+    bloco.inicioDaChave.push_back(inicio | (listavel ? ListaDeArquivos::Bloco::BitListavel : 0));
+}
+
+void Fechar(ListaDeArquivos::Bloco &bloco)
+{
+    bloco.inicio.push_back(quint32(bloco.texto.size()));
+    bloco.inicioDaChave.push_back(quint32(bloco.chaves.size()));
+}
+
+} // namespace
 
 const std::array<Categoria, NumeroDeCategorias> &TabelaDeCategorias()
 {
@@ -18,39 +83,168 @@ const std::array<Categoria, NumeroDeCategorias> &TabelaDeCategorias()
     return tabela;
 }
 
-QList<QStringView> CortarLinhas(QStringView texto)
+bool TemExtensaoTxt(QStringView chave)
 {
-    QList<QStringView> linhas;
-    const char16_t *inicio = texto.utf16();
-    const qsizetype tamanho = texto.size();
-    qsizetype posicao = 0;
-    while (posicao < tamanho) {
-        qsizetype fim = posicao;
-        while (fim < tamanho && inicio[fim] != u'\r' && inicio[fim] != u'\n')
-            ++fim;
-        linhas.append(texto.sliced(posicao, fim - posicao));
-        posicao = fim;
-        if (posicao < tamanho && inicio[posicao] == u'\r')
-            ++posicao;
-        if (posicao < tamanho && inicio[posicao] == u'\n')
-            ++posicao;
+    // "txt" holds no ".", "\" or ":", so the extension is ".txt" exactly when
+    // the key ends in it.
+    return chave.size() >= 4 && TerminaEmPontoTxt(chave.utf16() + chave.size() - 4);
+}
+
+bool TemExtensaoTxt(QByteArrayView chaveUtf8)
+{
+    return chaveUtf8.size() >= 4 && TerminaEmPontoTxt(chaveUtf8.data() + chaveUtf8.size() - 4);
+}
+
+ListaDeArquivos::ListaDeArquivos(std::initializer_list<QString> entradas) : ListaDeArquivos(QStringList(entradas)) {}
+
+ListaDeArquivos::ListaDeArquivos(const QStringList &entradas)
+{
+    for (const QString &entrada : entradas) {
+        int categoria = -1;
+        QStringView linha = entrada;
+        const qsizetype hifen = entrada.indexOf(u'-');
+        for (size_t c = 0; hifen >= 0 && c < NumeroDeCategorias; ++c) {
+            if (QStringView(entrada).first(hifen) == TabelaDeCategorias()[c].nome) {
+                categoria = int(c);
+                linha = QStringView(entrada).sliced(hifen + 1);
+            }
+        }
+        if (m_blocos.empty() || m_blocos.back().categoria != categoria) {
+            if (!m_blocos.empty())
+                Fechar(m_blocos.back());
+            m_blocos.push_back(NovoBloco(categoria, m_contagem));
+        }
+        Bloco &bloco = m_blocos.back();
+        const QByteArray utf8 = linha.toUtf8();
+        AcrescentarChave(bloco, utf8.constData(), utf8.size());
+        bloco.inicio.push_back(quint32(bloco.texto.size()));
+        bloco.texto += utf8;
+        ++m_contagem;
     }
+    if (!m_blocos.empty())
+        Fechar(m_blocos.back());
+}
+
+const ListaDeArquivos::Bloco &ListaDeArquivos::BlocoDe(qsizetype indice) const
+{
+    const auto depois =
+        std::upper_bound(m_blocos.begin(), m_blocos.end(), indice, [](qsizetype i, const Bloco &bloco) { return i < bloco.primeira; });
+    return *std::prev(depois);
+}
+
+QString ListaDeArquivos::at(qsizetype indice) const
+{
+    const Bloco &bloco = BlocoDe(indice);
+    const QString linha = QString::fromUtf8(bloco.Linha(indice - bloco.primeira));
+    if (bloco.categoria < 0)
+        return linha;
+    return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % linha;
+}
+
+QString ListaDeArquivos::Chave(qsizetype indice) const
+{
+    const Bloco &bloco = BlocoDe(indice);
+    const QByteArrayView linha = bloco.Linha(indice - bloco.primeira);
+    const auto *separador = static_cast<const char *>(std::memchr(linha.data(), ';', size_t(linha.size())));
+    if (!separador)
+        return {};
+    const QString chave = QString::fromUtf8(linha.first(separador - linha.data()));
+    if (bloco.categoria < 0)
+        return chave;
+    return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % chave;
+}
+
+std::optional<qsizetype> ListaDeArquivos::PrimeiraComChave(QStringView chave) const
+{
+    const QByteArray procurada = chave.toUtf8();
+    for (const Bloco &bloco : m_blocos) {
+        QByteArrayView resto = procurada;
+        if (bloco.categoria >= 0) {
+            const QByteArray prefixo = TabelaDeCategorias()[size_t(bloco.categoria)].nome.toUtf8() + '-';
+            if (resto.size() < prefixo.size() || !IguaisSemCaixaAZ(resto.first(prefixo.size()), prefixo))
+                continue;
+            resto = resto.sliced(prefixo.size());
+        }
+        for (qsizetype e = 0; e < bloco.Contagem(); ++e) {
+            const QByteArrayView linha = bloco.Linha(e);
+            if (linha.size() <= resto.size() || linha[resto.size()] != ';' || !IguaisSemCaixaAZ(linha.first(resto.size()), resto))
+                continue;
+            // The key ends at the first ";": none may come before.
+            if (!std::memchr(linha.data(), ';', size_t(resto.size())))
+                return bloco.primeira + e;
+        }
+    }
+    return std::nullopt;
+}
+
+qsizetype ListaDeArquivos::AcrescentarListaArquivo(int categoria, QByteArray corpo, const QByteArray &contentType)
+{
+    const QByteArray charset = CharsetDoCorpo(contentType);
+    const bool utf8 = charset == "UTF-8";
+    // Other charsets are rare in list files: decoded whole, then kept as UTF-8.
+    if (!utf8)
+        corpo = DecodificarCharset(charset, std::exchange(corpo, {})).toUtf8();
+
+    Bloco bloco = NovoBloco(categoria, m_contagem);
+    bloco.chaves.reserve(corpo.size()); // only what is written takes memory
+    const qsizetype tamanho = corpo.size();
+    char *dados = corpo.data();
+    qsizetype leitura = utf8 && corpo.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype escrita = 0;
+    qsizetype verificadoAte = 0;
+    qsizetype proximoLf = -1;
+    qsizetype proximoCr = -1;
+    const auto proxima = [&](char quebra, qsizetype &posicao) {
+        if (posicao < leitura) {
+            const void *achada = std::memchr(dados + leitura, quebra, size_t(tamanho - leitura));
+            posicao = achada ? static_cast<const char *>(achada) - dados : tamanho;
+        }
+        return posicao;
+    };
+    while (leitura < tamanho) {
+        if (utf8 && leitura >= verificadoAte) {
+            verificadoAte = std::min(leitura + TrechoVerificado, tamanho);
+            while (verificadoAte < tamanho && dados[verificadoAte] != '\n' && dados[verificadoAte] != '\r')
+                ++verificadoAte;
+            verificadoAte = std::min(verificadoAte + 1, tamanho);
+            DecodificarCharset(charset, QByteArrayView(dados + leitura, verificadoAte - leitura));
+        }
+        const qsizetype fim = std::min(proxima('\n', proximoLf), proxima('\r', proximoCr));
+        const qsizetype tamanhoDaLinha = fim - leitura;
+        AcrescentarChave(bloco, dados + leitura, tamanhoDaLinha);
+        // The line breaks are dropped by moving each line down in place.
+        if (escrita != leitura)
+            std::memmove(dados + escrita, dados + leitura, size_t(tamanhoDaLinha));
+        bloco.inicio.push_back(quint32(escrita));
+        escrita += tamanhoDaLinha;
+        leitura = fim;
+        if (leitura < tamanho && dados[leitura] == '\r')
+            ++leitura;
+        if (leitura < tamanho && dados[leitura] == '\n')
+            ++leitura;
+    }
+    corpo.truncate(escrita);
+    corpo.squeeze();
+    bloco.texto = std::move(corpo);
+    bloco.chaves.squeeze();
+    Fechar(bloco);
+    bloco.inicio.shrink_to_fit();
+    bloco.inicioDaChave.shrink_to_fit();
+    const qsizetype linhas = bloco.Contagem();
+    m_contagem += linhas;
+    m_blocos.push_back(std::move(bloco));
     return linhas;
 }
 
-void ListaDeLinhas::DefinirTexto(QString texto)
+bool operator==(const ListaDeArquivos &a, const ListaDeArquivos &b)
 {
-    m_linhas.clear();
-    m_texto = std::move(texto);
-    m_linhas = CortarLinhas(m_texto);
-}
-
-void FormarEntradas(const QString &categoria, const ListaDeLinhas &linhas, QStringList &catalogo, QStringList &resumo)
-{
-    catalogo.reserve(catalogo.size() + linhas.Contagem());
-    for (qsizetype i = 0; i < linhas.Contagem(); ++i)
-        catalogo.append(categoria % u'-' % linhas.Linha(i));
-    resumo.append(LinhaDeResumo(categoria, linhas.Contagem()));
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
 }
 
 QString LinhaDeResumo(const QString &categoria, qsizetype linhas)
@@ -93,8 +287,7 @@ void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &
         catalogo.Categorias.append(categoria.nome);
         catalogo.IdsCatalogo.append(categoria.idDaListaArquivo);
     }
-    ListaDeLinhas ListaTemporaria;
-    catalogo.ListaArquivos = QStringList();
+    catalogo.ListaArquivos = ListaDeArquivos();
     catalogo.ListaResumo = QStringList();
     for (qsizetype i = 0; i < catalogo.IdsCatalogo.size(); ++i) {
         RespostaHttp resposta = cliente.Get(QUrl(prefixoDownload + catalogo.IdsCatalogo[i]), LimiteDaListaDeArquivos);
@@ -102,9 +295,10 @@ void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &
             aoFalhar(MensagemDeFalhaDaLista(catalogo.IdsCatalogo[i], resposta.status));
             continue;
         }
-        ListaTemporaria.DefinirTexto(CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
-        resposta.corpo.clear(); // the text is all we keep of the body
-        FormarEntradas(catalogo.Categorias[i], ListaTemporaria, catalogo.ListaArquivos, catalogo.ListaResumo);
+        // The body becomes the catalogue's storage; nothing else keeps it.
+        const qsizetype linhas =
+            catalogo.ListaArquivos.AcrescentarListaArquivo(int(i), std::move(resposta.corpo), resposta.Cabecalho("content-type"));
+        catalogo.ListaResumo.append(LinhaDeResumo(catalogo.Categorias[i], linhas));
         aoProgredir(ProgressoDaCategoria(i));
     }
 }

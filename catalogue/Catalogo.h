@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class ClienteHttp;
 
@@ -22,30 +27,73 @@ struct Categoria
 // The four categories, always in this order: fetch order, catalogue order, summary order.
 const std::array<Categoria, NumeroDeCategorias> &TabelaDeCategorias();
 
-// Cuts a text into lines: CR LF, LF and CR each end one line, a break at the
-// very end adds no empty line, and nothing else separates lines.
-QList<QStringView> CortarLinhas(QStringView texto);
+// True when the key's extension (from its last ".", unless a "\" or ":"
+// comes after it) is ".txt" in any A-Z case, that is, when the key ends in it.
+bool TemExtensaoTxt(QStringView chave);
+bool TemExtensaoTxt(QByteArrayView chaveUtf8);
 
-// The lines of the list file being processed; the views point into its text.
-class ListaDeLinhas final
+// The catalogue: the entries "<category>-<line>" in category order and
+// list-file order, kept close to the bytes they came in. The lines of one
+// list file stay in one UTF-8 buffer, one offset per entry, the category
+// once for them all; beside them, made once when the list is added, one copy
+// of their keys folded for the search.
+class ListaDeArquivos final
 {
 public:
-    ListaDeLinhas() = default;
-    ListaDeLinhas(const ListaDeLinhas &) = delete;
-    ListaDeLinhas &operator=(const ListaDeLinhas &) = delete;
+    // The entries of one list file, or a run of entries given as texts.
+    struct Bloco
+    {
+        int categoria = -1;          // into TabelaDeCategorias(); -1: each line is a whole entry
+        qsizetype primeira = 0;      // the catalogue index of the block's first entry
+        QByteArray texto;            // the lines in UTF-8, one after the other, without their breaks
+        std::vector<quint32> inicio; // where each line starts in `texto`, then where the last one ends
+        QByteArray prefixoDobrado;   // the folded "<category>-" that begins every key of the block
+        // The folded keys of the listable entries (a ";" and no ".txt"), without
+        // the category, one after the other; an entry that is not listable has
+        // an empty one.
+        QByteArray chaves;
+        std::vector<quint32> inicioDaChave; // likewise, with BitListavel set for listable entries
 
-    void DefinirTexto(QString texto);
-    qsizetype Contagem() const { return m_linhas.size(); }
-    QStringView Linha(qsizetype indice) const { return m_linhas.at(indice); }
+        static constexpr quint32 BitListavel = 0x80000000u;
+
+        qsizetype Contagem() const { return qsizetype(inicio.size()) - 1; }
+        QByteArrayView Linha(qsizetype e) const { return QByteArrayView(texto).sliced(inicio[e], inicio[e + 1] - inicio[e]); }
+        bool Listavel(qsizetype e) const { return inicioDaChave[e] & BitListavel; }
+        qsizetype InicioDaChave(qsizetype e) const { return inicioDaChave[e] & ~BitListavel; }
+        qsizetype FimDaChave(qsizetype e) const { return inicioDaChave[e + 1] & ~BitListavel; }
+    };
+
+    ListaDeArquivos() = default;
+    ListaDeArquivos(std::initializer_list<QString> entradas);
+    ListaDeArquivos(const QStringList &entradas);
+
+    qsizetype size() const { return m_contagem; }
+    bool isEmpty() const { return m_contagem == 0; }
+    // The entry exactly as received: "<category>-<line>".
+    QString at(qsizetype indice) const;
+    QString operator[](qsizetype indice) const { return at(indice); }
+    // The entry's key (the text before its first ";"); empty without one.
+    QString Chave(qsizetype indice) const;
+    // The first entry with a key equal to `chave` once A-Z are folded.
+    std::optional<qsizetype> PrimeiraComChave(QStringView chave) const;
+
+    // Adds the lines of one list file's body as entries of a category and
+    // returns how many there were. The body is read in the charset the
+    // Content-Type names (see CorpoComoTexto) and checked, cut into lines and
+    // its keys folded in one pass; a body that cannot be read adds nothing
+    // and throws ErroPlataforma.
+    qsizetype AcrescentarListaArquivo(int categoria, QByteArray corpo, const QByteArray &contentType);
+
+    const std::vector<Bloco> &Blocos() const { return m_blocos; }
+
+    friend bool operator==(const ListaDeArquivos &a, const ListaDeArquivos &b);
 
 private:
-    QString m_texto;
-    QList<QStringView> m_linhas;
-};
+    const Bloco &BlocoDe(qsizetype indice) const;
 
-// Appends "<categoria>-<linha>" for every line to the catalogue, then the
-// category's summary line.
-void FormarEntradas(const QString &categoria, const ListaDeLinhas &linhas, QStringList &catalogo, QStringList &resumo);
+    std::vector<Bloco> m_blocos;
+    qsizetype m_contagem = 0;
+};
 
 // "<categoria>: <n> Arquivos."
 QString LinhaDeResumo(const QString &categoria, qsizetype linhas);
@@ -69,10 +117,10 @@ int ProgressoDaCategoria(qsizetype indice);
 // read by the search and the download, never stored.
 struct Catalogo
 {
-    QStringList ListaArquivos; // the entries, in category order and list-file order
-    QStringList ListaResumo;   // one summary line per fetched category
-    QStringList Categorias;    // the category names, filled at the start of each update
-    QStringList IdsCatalogo;   // their list-file identifiers, likewise
+    ListaDeArquivos ListaArquivos; // the entries, in category order and list-file order
+    QStringList ListaResumo;       // one summary line per fetched category
+    QStringList Categorias;        // the category names, filled at the start of each update
+    QStringList IdsCatalogo;       // their list-file identifiers, likewise
 };
 
 // "Erro ao baixar ID <id>: <status>"

@@ -815,7 +815,7 @@ qint64 RespostaHttp::TamanhoAnunciado() const
     return ok ? tamanho : -1;
 }
 
-QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
+QByteArray CharsetDoCorpo(const QByteArray &contentType)
 {
     QByteArray charset;
     for (const QByteArray &parametro : contentType.split(';')) {
@@ -829,7 +829,12 @@ QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
     }
     if (charset.isEmpty() || charset.compare("utf-8", Qt::CaseInsensitive) == 0)
         charset = "UTF-8";
-    return DecodificarCharset(charset, corpo);
+    return charset;
+}
+
+QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
+{
+    return DecodificarCharset(CharsetDoCorpo(contentType), corpo);
 }
 
 ClienteHttp::ClienteHttp(const QString &arquivoCa, int tempoLimiteMs) : m_tempoLimiteMs(tempoLimiteMs)

@@ -15,6 +15,25 @@ QString Id(int indice)
     return TabelaDeCategorias()[size_t(indice)].idDaListaArquivo;
 }
 
+QStringList Entradas(const ListaDeArquivos &lista)
+{
+    QStringList entradas;
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        entradas.append(lista.at(i));
+    return entradas;
+}
+
+// The lines of one body read as a list file of the first category.
+QStringList Linhas(const QByteArray &corpo, const QByteArray &contentType = "text/plain")
+{
+    ListaDeArquivos lista;
+    const qsizetype contagem = lista.AcrescentarListaArquivo(0, corpo, contentType);
+    QStringList linhas;
+    for (const QString &entrada : Entradas(lista))
+        linhas.append(entrada.sliced(5)); // "Bios-"
+    return contagem == linhas.size() ? linhas : QStringList{u"contagem errada"_s};
+}
+
 } // namespace
 
 class TesteCatalogo : public QObject
@@ -63,20 +82,16 @@ private slots:
     {
         QFETCH(QString, texto);
         QFETCH(QStringList, linhas);
-        QStringList obtidas;
-        for (QStringView linha : CortarLinhas(texto))
-            obtidas.append(linha.toString());
-        QCOMPARE(obtidas, linhas);
+        QCOMPARE(Linhas(texto.toUtf8()), linhas);
     }
 
     void entradasGuardamAsLinhasComoRecebidas()
     {
-        ListaDeLinhas linhas;
-        linhas.DefinirTexto(QStringLiteral(" Asus-X441UA.bin;ID1 \r\n\r\nsem separador\nA15.pdf;ID2;extra\nA15.pdf;ID2;extra\n"));
-        QStringList catalogo{QStringLiteral("Bios-anterior;X")};
-        QStringList resumo;
-        FormarEntradas(QStringLiteral("Esquemas"), linhas, catalogo, resumo);
-        QCOMPARE(catalogo,
+        ListaDeArquivos catalogo{QStringLiteral("Bios-anterior;X")};
+        const qsizetype linhas =
+            catalogo.AcrescentarListaArquivo(2, " Asus-X441UA.bin;ID1 \r\n\r\nsem separador\nA15.pdf;ID2;extra\nA15.pdf;ID2;extra\n", {});
+        const QStringList resumo{LinhaDeResumo(QStringLiteral("Esquemas"), linhas)};
+        QCOMPARE(Entradas(catalogo),
                  (QStringList{"Bios-anterior;X", "Esquemas- Asus-X441UA.bin;ID1 ", "Esquemas-", "Esquemas-sem separador",
                               "Esquemas-A15.pdf;ID2;extra", "Esquemas-A15.pdf;ID2;extra"}));
         QCOMPARE(resumo, QStringList{QStringLiteral("Esquemas: 5 Arquivos.")});
@@ -202,7 +217,7 @@ private slots:
         } catch (const ErroPlataforma &e) {
             erro = e.Mensagem();
         }
-        QTEST(catalogo.ListaArquivos, "entradas");
+        QTEST(Entradas(catalogo.ListaArquivos), "entradas");
         QTEST(catalogo.ListaResumo, "resumo");
         QTEST(falhas, "falhas");
         QTEST(progresso, "progresso");

@@ -37,6 +37,14 @@ QStringList Chaves(std::initializer_list<int> indices)
     return chaves;
 }
 
+QStringList ChavesDe(const ListaDeArquivos &catalogo, const Resultados &resultados)
+{
+    QStringList chaves;
+    for (quint32 i : resultados)
+        chaves.append(catalogo.Chave(i));
+    return chaves;
+}
+
 } // namespace
 
 class TestePesquisa : public QObject
@@ -127,7 +135,8 @@ private slots:
     void pesquisar()
     {
         QFETCH(QString, consulta);
-        QTEST(Pesquisar(Entradas, Consulta(consulta)), "resultados");
+        const ListaDeArquivos catalogo(Entradas);
+        QTEST(ChavesDe(catalogo, Pesquisar(catalogo, Consulta(consulta))), "resultados");
     }
 
     void botaoPesquisar()
@@ -138,7 +147,12 @@ private slots:
         TForm1 janela(dialogs, m_relogio, ConfiguracaoDeTeste(host, pasta.path()));
         janela.catalogo.ListaArquivos = Entradas;
         janela.btn1->setEnabled(true);
-        const auto itens = [&] { return qobject_cast<QStringListModel *>(janela.lst1->model())->stringList(); };
+        const auto itens = [&] {
+            QStringList textos;
+            for (int linha = 0; linha < janela.lst1->model()->rowCount(); ++linha)
+                textos.append(janela.lst1->model()->index(linha, 0).data().toString());
+            return textos;
+        };
 
         janela.edt1->setText(u"bios"_s);
         QTest::keyClick(janela.edt1, Qt::Key_Return); // Enter starts no search

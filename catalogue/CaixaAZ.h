@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <type_traits>
+
 // The program's one case fold: A-Z become a-z, no other character changes,
 // whatever the locale. Branch-free, so loops over it vectorise. The same for
 // UTF-16 code units and UTF-8 bytes: A-Z are single units in both, and no
@@ -10,7 +12,7 @@
 template<typename Unidade>
 constexpr Unidade MinusculaAZ(Unidade c)
 {
-    return Unidade(c | ((Unidade(c - Unidade('A')) < 26u) << 5));
+    return Unidade(c | ((std::make_unsigned_t<Unidade>(c - Unidade('A')) < 26u) << 5));
 }
 
 // The search's fold: A-Z made small, then "_" made a blank.

@@ -3,9 +3,44 @@
 #include "CaixaAZ.h"
 
 #include <algorithm>
-#include <functional>
+#include <bit>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
+
+// Where `agulha` first occurs in [de, ate), or `ate`. Sixteen places are
+// tried at once by their first and last byte, and only the places where both
+// agree are compared in full: folded keys are scanned near the speed of
+// reading memory.
+const char *Procurar(QByteArrayView agulha, const char *de, const char *ate)
+{
+    const qsizetype n = agulha.size();
+    const char *const ultimoInicio = ate - n;
+    const char *p = de;
+#ifdef __SSE2__
+    const __m128i primeiro = _mm_set1_epi8(agulha.front());
+    const __m128i ultimo = _mm_set1_epi8(agulha.back());
+    for (; ultimoInicio - p >= 15; p += 16) {
+        const __m128i inicios = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i fins = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 1));
+        auto candidatos = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(inicios, primeiro), _mm_cmpeq_epi8(fins, ultimo))));
+        for (; candidatos != 0; candidatos &= candidatos - 1) {
+            const char *lugar = p + std::countr_zero(candidatos);
+            if (std::memcmp(lugar + 1, agulha.data() + 1, size_t(n - 1)) == 0)
+                return lugar;
+        }
+    }
+#endif
+    for (; p <= ultimoInicio; ++p) {
+        if (*p == agulha.front() && std::memcmp(p + 1, agulha.data() + 1, size_t(n - 1)) == 0)
+            return p;
+    }
+    return ate;
+}
 
 using Bloco = ListaDeArquivos::Bloco;
 
@@ -15,7 +50,7 @@ class PalavraNoBloco final
 {
 public:
     PalavraNoBloco(QByteArrayView palavra, const Bloco &bloco)
-        : m_palavra(palavra), m_busca(palavra.begin(), palavra.end()), m_noPrefixo(QByteArrayView(bloco.prefixoDobrado).contains(palavra))
+        : m_palavra(palavra), m_noPrefixo(QByteArrayView(bloco.prefixoDobrado).contains(palavra))
     {
         // A word that begins inside the prefix goes on at the start of the key.
         const QByteArrayView prefixo = bloco.prefixoDobrado;
@@ -27,7 +62,7 @@ public:
 
     bool NoPrefixo() const { return m_noPrefixo; }
     qsizetype Tamanho() const { return m_palavra.size(); }
-    const char *Procurar(const char *de, const char *ate) const { return std::search(de, ate, m_busca); }
+    const char *Procurar(const char *de, const char *ate) const { return ::Procurar(m_palavra, de, ate); }
 
     bool ContinuaNoInicio(QByteArrayView chave) const
     {
@@ -42,7 +77,6 @@ public:
 
 private:
     QByteArrayView m_palavra;
-    std::boyer_moore_horspool_searcher<const char *> m_busca;
     bool m_noPrefixo;
     std::vector<QByteArrayView> m_continuacoes;
 };

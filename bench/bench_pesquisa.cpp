@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -89,7 +88,18 @@ QByteArray ComandoGrep(const QStringList &palavras, const QString &arquivo)
         if (i == 0)
             comando += " '" + arquivo.toUtf8() + "'";
     }
-    return comando + " >/dev/null";
+    return comando;
+}
+
+long LinhasContadasPeloGrep(const QByteArray &comando)
+{
+    FILE *saida = popen(comando.constData(), "r");
+    long linhas = -1;
+    if (saida && std::fscanf(saida, "%ld", &linhas) != 1)
+        linhas = -1;
+    if (saida)
+        pclose(saida);
+    return linhas;
 }
 
 void MedirConsulta(const char *nome, const QString &texto, const ListaDeArquivos &catalogo, const CopiasDasChaves &copias,
@@ -99,14 +109,16 @@ void MedirConsulta(const char *nome, const QString &texto, const ListaDeArquivos
     const QByteArray grep = ComandoGrep(texto.split(u' '), arquivoDasChaves);
     size_t achados = 0;
     qsizetype contados = 0;
+    long linhasDoGrep = -1;
     const std::vector<Tempos> tempos = Intercalados(Rodadas,
                                                     {
                                                         [&] { achados = Pesquisar(catalogo, consulta).size(); },
                                                         [&] { contados = Piso(copias.dobradas, consulta); },
-                                                        [&] { (void)std::system(grep.constData()); },
+                                                        [&] { linhasDoGrep = LinhasContadasPeloGrep(grep); },
                                                     });
-    std::printf("%s: \"%s\", %zu of %lld entries listed (%.2f%%), %lld word hits in the folded copy\n", nome, qPrintable(texto), achados,
-                qlonglong(catalogo.size()), 100.0 * double(achados) / double(catalogo.size()), qlonglong(contados));
+    std::printf("%s: \"%s\", %zu of %lld entries listed (%.2f%%), %lld word hits in the folded copy, %ld keys counted by grep\n", nome,
+                qPrintable(texto), achados, qlonglong(catalogo.size()), 100.0 * double(achados) / double(catalogo.size()),
+                qlonglong(contados), linhasDoGrep);
     RelatarTempos("search", tempos[0]);
     RelatarTempos("memmem over the folded copy", tempos[1]);
     RelatarTempos("grep -F -i -c, whole process (peer)", tempos[2]);

@@ -48,26 +48,28 @@ ListaDeArquivos::Bloco NovoBloco(int categoria, qsizetype primeira)
     return bloco;
 }
 
-// The folded key of a line joins the block's keys, when the entry is listable.
-void AcrescentarChave(ListaDeArquivos::Bloco &bloco, const char *linha, qsizetype tamanho)
+// Records the line that now stands at `inicio` of the block's text, folding
+// its key there.
+void RegistrarLinha(ListaDeArquivos::Bloco &bloco, qsizetype inicio, qsizetype tamanho)
 {
-    const quint32 inicio = quint32(bloco.chaves.size());
+    char *linha = bloco.texto.data() + inicio;
     const auto *separador = static_cast<const char *>(std::memchr(linha, ';', size_t(tamanho)));
     const qsizetype tamanhoDaChave = separador ? separador - linha : 0;
     const bool listavel = separador && !TemExtensaoTxt(QByteArrayView(linha, tamanhoDaChave));
-    if (listavel) {
-        bloco.chaves.resize(inicio + tamanhoDaChave);
-        char *saida = bloco.chaves.data() + inicio;
-        for (qsizetype i = 0; i < tamanhoDaChave; ++i)
-            saida[i] = DobrarParaPesquisa(linha[i]);
+    bloco.capitais.resize(size_t((inicio + tamanho + 7) / 8));
+    for (qsizetype i = 0; i < tamanhoDaChave; ++i) {
+        const char dobrado = MinusculaAZ(linha[i]);
+        if (dobrado != linha[i]) {
+            linha[i] = dobrado;
+            bloco.capitais[size_t((inicio + i) / 8)] |= quint8(1u << ((inicio + i) % 8));
+        }
     }
-    bloco.inicioDaChave.push_back(inicio | (listavel ? ListaDeArquivos::Bloco::BitListavel : 0));
+    bloco.inicio.push_back(quint32(inicio) | (listavel ? ListaDeArquivos::Bloco::BitListavel : 0));
 }
 
 void Fechar(ListaDeArquivos::Bloco &bloco)
 {
     bloco.inicio.push_back(quint32(bloco.texto.size()));
-    bloco.inicioDaChave.push_back(quint32(bloco.chaves.size()));
 }
 
 } // namespace
@@ -115,14 +117,31 @@ ListaDeArquivos::ListaDeArquivos(const QStringList &entradas)
             m_blocos.push_back(NovoBloco(categoria, m_contagem));
         }
         Bloco &bloco = m_blocos.back();
-        const QByteArray utf8 = linha.toUtf8();
-        AcrescentarChave(bloco, utf8.constData(), utf8.size());
-        bloco.inicio.push_back(quint32(bloco.texto.size()));
-        bloco.texto += utf8;
+        const qsizetype inicio = bloco.texto.size();
+        bloco.texto += linha.toUtf8();
+        RegistrarLinha(bloco, inicio, bloco.texto.size() - inicio);
         ++m_contagem;
     }
     if (!m_blocos.empty())
         Fechar(m_blocos.back());
+}
+
+QByteArray ListaDeArquivos::Bloco::Linha(qsizetype e) const
+{
+    QByteArray linha = LinhaDobrada(e).toByteArray();
+    const qsizetype inicio = InicioDaLinha(e);
+    for (qsizetype i = 0; i < linha.size(); ++i) {
+        if (capitais[size_t((inicio + i) / 8)] & (1u << ((inicio + i) % 8)))
+            linha[i] = char(linha[i] ^ 0x20);
+    }
+    return linha;
+}
+
+QByteArrayView ListaDeArquivos::Bloco::ChaveDobrada(qsizetype e) const
+{
+    const QByteArrayView linha = LinhaDobrada(e);
+    const auto *separador = static_cast<const char *>(std::memchr(linha.data(), ';', size_t(linha.size())));
+    return separador ? linha.first(separador - linha.data()) : QByteArrayView();
 }
 
 const ListaDeArquivos::Bloco &ListaDeArquivos::BlocoDe(qsizetype indice) const
@@ -144,11 +163,11 @@ QString ListaDeArquivos::at(qsizetype indice) const
 QString ListaDeArquivos::Chave(qsizetype indice) const
 {
     const Bloco &bloco = BlocoDe(indice);
-    const QByteArrayView linha = bloco.Linha(indice - bloco.primeira);
-    const auto *separador = static_cast<const char *>(std::memchr(linha.data(), ';', size_t(linha.size())));
-    if (!separador)
+    const QByteArray linha = bloco.Linha(indice - bloco.primeira);
+    const qsizetype separador = linha.indexOf(';');
+    if (separador < 0)
         return {};
-    const QString chave = QString::fromUtf8(linha.first(separador - linha.data()));
+    const QString chave = QString::fromUtf8(linha.first(separador));
     if (bloco.categoria < 0)
         return chave;
     return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % chave;
@@ -166,7 +185,8 @@ std::optional<qsizetype> ListaDeArquivos::PrimeiraComChave(QStringView chave) co
             resto = resto.sliced(prefixo.size());
         }
         for (qsizetype e = 0; e < bloco.Contagem(); ++e) {
-            const QByteArrayView linha = bloco.Linha(e);
+            // Folded already: equal to the folded selection means equal but for A-Z.
+            const QByteArrayView linha = bloco.LinhaDobrada(e);
             if (linha.size() <= resto.size() || linha[resto.size()] != ';' || !IguaisSemCaixaAZ(linha.first(resto.size()), resto))
                 continue;
             // The key ends at the first ";": none may come before.
@@ -186,10 +206,11 @@ qsizetype ListaDeArquivos::AcrescentarListaArquivo(int categoria, QByteArray cor
         corpo = DecodificarCharset(charset, std::exchange(corpo, {})).toUtf8();
 
     Bloco bloco = NovoBloco(categoria, m_contagem);
-    bloco.chaves.reserve(corpo.size()); // only what is written takes memory
     const qsizetype tamanho = corpo.size();
-    char *dados = corpo.data();
-    qsizetype leitura = utf8 && corpo.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    bloco.capitais.reserve(size_t(tamanho / 8 + 1));
+    bloco.texto = std::move(corpo); // the body becomes the block's text, its lines moved down over their breaks
+    char *dados = bloco.texto.data();
+    qsizetype leitura = utf8 && bloco.texto.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     qsizetype escrita = 0;
     qsizetype verificadoAte = 0;
     qsizetype proximoLf = -1;
@@ -211,11 +232,9 @@ qsizetype ListaDeArquivos::AcrescentarListaArquivo(int categoria, QByteArray cor
         }
         const qsizetype fim = std::min(proxima('\n', proximoLf), proxima('\r', proximoCr));
         const qsizetype tamanhoDaLinha = fim - leitura;
-        AcrescentarChave(bloco, dados + leitura, tamanhoDaLinha);
-        // The line breaks are dropped by moving each line down in place.
         if (escrita != leitura)
             std::memmove(dados + escrita, dados + leitura, size_t(tamanhoDaLinha));
-        bloco.inicio.push_back(quint32(escrita));
+        RegistrarLinha(bloco, escrita, tamanhoDaLinha);
         escrita += tamanhoDaLinha;
         leitura = fim;
         if (leitura < tamanho && dados[leitura] == '\r')
@@ -223,13 +242,10 @@ qsizetype ListaDeArquivos::AcrescentarListaArquivo(int categoria, QByteArray cor
         if (leitura < tamanho && dados[leitura] == '\n')
             ++leitura;
     }
-    corpo.truncate(escrita);
-    corpo.squeeze();
-    bloco.texto = std::move(corpo);
-    bloco.chaves.squeeze();
+    bloco.texto.truncate(escrita);
+    bloco.texto.squeeze();
     Fechar(bloco);
     bloco.inicio.shrink_to_fit();
-    bloco.inicioDaChave.shrink_to_fit();
     const qsizetype linhas = bloco.Contagem();
     m_contagem += linhas;
     m_blocos.push_back(std::move(bloco));

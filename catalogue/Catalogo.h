@@ -34,33 +34,40 @@ bool TemExtensaoTxt(QByteArrayView chaveUtf8);
 
 // The catalogue: the entries "<category>-<line>" in category order and
 // list-file order, kept close to the bytes they came in. The lines of one
-// list file stay in one UTF-8 buffer, one offset per entry, the category
-// once for them all; beside them, made once when the list is added, one copy
-// of their keys folded for the search.
+// list file stay in one UTF-8 buffer, one offset per entry, the category once
+// for them all. Their keys are folded in that buffer once, when the list is
+// added, so that the search reads them as they are; one bit per byte gives
+// the capitals back. Only A-Z are folded there: a query word holds neither
+// "_" nor a blank, so whether the key's "_" is a blank cannot change a match.
 class ListaDeArquivos final
 {
 public:
     // The entries of one list file, or a run of entries given as texts.
     struct Bloco
     {
-        int categoria = -1;          // into TabelaDeCategorias(); -1: each line is a whole entry
-        qsizetype primeira = 0;      // the catalogue index of the block's first entry
-        QByteArray texto;            // the lines in UTF-8, one after the other, without their breaks
-        std::vector<quint32> inicio; // where each line starts in `texto`, then where the last one ends
-        QByteArray prefixoDobrado;   // the folded "<category>-" that begins every key of the block
-        // The folded keys of the listable entries (a ";" and no ".txt"), without
-        // the category, one after the other; an entry that is not listable has
-        // an empty one.
-        QByteArray chaves;
-        std::vector<quint32> inicioDaChave; // likewise, with BitListavel set for listable entries
+        int categoria = -1;           // into TabelaDeCategorias(); -1: each line is a whole entry
+        qsizetype primeira = 0;       // the catalogue index of the block's first entry
+        QByteArray texto;             // the lines in UTF-8, one after the other without their breaks, keys folded
+        std::vector<quint8> capitais; // bit i % 8 of byte i / 8: the byte i of `texto` was a capital A-Z
+        // Where each line starts in `texto`, with BitListavel set when the
+        // entry can be listed (a ";" and no ".txt"); then where the last ends.
+        std::vector<quint32> inicio;
+        QByteArray prefixoDobrado; // the folded "<category>-" that begins every key of the block
 
         static constexpr quint32 BitListavel = 0x80000000u;
 
         qsizetype Contagem() const { return qsizetype(inicio.size()) - 1; }
-        QByteArrayView Linha(qsizetype e) const { return QByteArrayView(texto).sliced(inicio[e], inicio[e + 1] - inicio[e]); }
-        bool Listavel(qsizetype e) const { return inicioDaChave[e] & BitListavel; }
-        qsizetype InicioDaChave(qsizetype e) const { return inicioDaChave[e] & ~BitListavel; }
-        qsizetype FimDaChave(qsizetype e) const { return inicioDaChave[e + 1] & ~BitListavel; }
+        bool Listavel(qsizetype e) const { return inicio[e] & BitListavel; }
+        qsizetype InicioDaLinha(qsizetype e) const { return inicio[e] & ~BitListavel; }
+        // The line as kept, its key folded.
+        QByteArrayView LinhaDobrada(qsizetype e) const
+        {
+            return QByteArrayView(texto).sliced(InicioDaLinha(e), InicioDaLinha(e + 1) - InicioDaLinha(e));
+        }
+        // The line as received.
+        QByteArray Linha(qsizetype e) const;
+        // The folded key of an entry that has one: the line up to its first ";".
+        QByteArrayView ChaveDobrada(qsizetype e) const;
     };
 
     ListaDeArquivos() = default;

@@ -44,8 +44,8 @@ const char *Procurar(QByteArrayView agulha, const char *de, const char *ate)
 
 using Bloco = ListaDeArquivos::Bloco;
 
-// One query word as it meets the keys of one block, whose folded keys leave
-// out the category prefix they all share.
+// One query word as it meets the keys of one block, whose lines leave out
+// the category prefix they all share.
 class PalavraNoBloco final
 {
 public:
@@ -81,30 +81,25 @@ private:
     std::vector<QByteArrayView> m_continuacoes;
 };
 
-QByteArrayView ChaveDobrada(const Bloco &bloco, qsizetype e)
-{
-    return QByteArrayView(bloco.chaves).sliced(bloco.InicioDaChave(e), bloco.FimDaChave(e) - bloco.InicioDaChave(e));
-}
-
 // The listable entries of the block (ascending) whose key holds the word:
-// one scan over all the block's folded keys, each hit mapped to its entry by
-// the offsets and the scan resumed after that entry's key.
+// one scan over the block's text, each hit mapped to its line by the offsets,
+// kept when it lies inside the line's key, and the scan resumed at the next line.
 void EntradasComPalavra(const Bloco &bloco, const PalavraNoBloco &palavra, std::vector<quint32> &saida)
 {
     saida.clear();
     const qsizetype contagem = bloco.Contagem();
     if (palavra.NoPrefixo() || palavra.TemContinuacoes()) {
         for (qsizetype e = 0; e < contagem; ++e) {
-            if (bloco.Listavel(e) && (palavra.NoPrefixo() || palavra.ContinuaNoInicio(ChaveDobrada(bloco, e))))
+            if (bloco.Listavel(e) && (palavra.NoPrefixo() || palavra.ContinuaNoInicio(bloco.ChaveDobrada(e))))
                 saida.push_back(quint32(e));
         }
         if (palavra.NoPrefixo())
             return;
     }
     const qsizetype continuacoes = qsizetype(saida.size());
-    const char *base = bloco.chaves.constData();
-    const char *fim = base + bloco.chaves.size();
-    const auto inicios = bloco.inicioDaChave.begin();
+    const char *base = bloco.texto.constData();
+    const char *fim = base + bloco.texto.size();
+    const auto inicios = bloco.inicio.begin();
     const auto posicaoAntes = [](qsizetype posicao, quint32 inicio) { return posicao < qsizetype(inicio & ~Bloco::BitListavel); };
     qsizetype cursor = 0;
     for (const char *de = base;;) {
@@ -112,15 +107,13 @@ void EntradasComPalavra(const Bloco &bloco, const PalavraNoBloco &palavra, std::
         if (achado == fim)
             break;
         const qsizetype posicao = achado - base;
-        const qsizetype e = std::upper_bound(inicios + cursor, bloco.inicioDaChave.end(), posicao, posicaoAntes) - inicios - 1;
-        if (posicao + palavra.Tamanho() <= bloco.FimDaChave(e)) {
+        const qsizetype e = std::upper_bound(inicios + cursor, bloco.inicio.end(), posicao, posicaoAntes) - inicios - 1;
+        // A hit past the key (in the identifier, or running into the next
+        // line: no word spans two entries) leaves nothing more in this line.
+        if (bloco.Listavel(e) && posicao + palavra.Tamanho() <= bloco.InicioDaLinha(e) + bloco.ChaveDobrada(e).size())
             saida.push_back(quint32(e));
-            cursor = e + 1;
-            de = base + bloco.FimDaChave(e);
-        } else { // runs into the next key: no word spans two entries
-            cursor = e;
-            de = achado + 1;
-        }
+        cursor = e + 1;
+        de = base + bloco.InicioDaLinha(e + 1);
     }
     if (continuacoes > 0) {
         std::inplace_merge(saida.begin(), saida.begin() + continuacoes, saida.end());
@@ -192,7 +185,7 @@ Resultados Pesquisar(const ListaDeArquivos &catalogo, const Consulta &consulta)
         }
         EntradasComPalavra(bloco, PalavraNoBloco(*principal, bloco), candidatas);
         for (quint32 e : candidatas) {
-            const QByteArrayView chave = ChaveDobrada(bloco, e);
+            const QByteArrayView chave = bloco.ChaveDobrada(e);
             if (std::all_of(outras.begin(), outras.end(), [&](const PalavraNoBloco &p) { return p.ChaveContem(chave); }))
                 resultados.push_back(quint32(bloco.primeira + e));
         }

@@ -42,6 +42,6 @@ using Resultados = std::vector<quint32>;
 // catalogue order; lines without ";" and keys ending in ".txt" are never
 // listed. A query word holds no blank, so it lies inside some word of the
 // folded key exactly when it occurs anywhere in it: each word is looked for
-// in the catalogue's folded keys as a whole, and the hits mapped back to
-// their entries.
+// through the catalogue's folded text as a whole, and the hits mapped back to
+// their entries by the offsets.
 Resultados Pesquisar(const ListaDeArquivos &catalogo, const Consulta &consulta);

@@ -5,6 +5,7 @@
 #include "Codificacao.h"
 #include "Configuracao.h"
 
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -28,6 +29,14 @@ bool TerminaEmPontoTxt(const Unidade *ultimasQuatro)
 // break (no UTF-8 sequence spans one), so that no decoded copy of the whole
 // body is ever held.
 constexpr qsizetype TrechoVerificado = 64 * 1024;
+
+// UTF-8 that is known to be well formed, as text; a U+FEFF at its start is
+// a character of the line, not a mark to skip (QString::fromUtf8 would drop it).
+QString Texto(QByteArrayView utf8)
+{
+    QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decodificador.decode(utf8);
+}
 
 QByteArray PrefixoDobrado(int categoria)
 {
@@ -154,7 +163,7 @@ const ListaDeArquivos::Bloco &ListaDeArquivos::BlocoDe(qsizetype indice) const
 QString ListaDeArquivos::at(qsizetype indice) const
 {
     const Bloco &bloco = BlocoDe(indice);
-    const QString linha = QString::fromUtf8(bloco.Linha(indice - bloco.primeira));
+    const QString linha = Texto(bloco.Linha(indice - bloco.primeira));
     if (bloco.categoria < 0)
         return linha;
     return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % linha;
@@ -167,7 +176,7 @@ QString ListaDeArquivos::Chave(qsizetype indice) const
     const qsizetype separador = linha.indexOf(';');
     if (separador < 0)
         return {};
-    const QString chave = QString::fromUtf8(linha.first(separador));
+    const QString chave = Texto(linha.first(separador));
     if (bloco.categoria < 0)
         return chave;
     return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % chave;

@@ -223,11 +223,11 @@ private slots:
     // places where the folded buffer could differ from the entries one by one.
     void concordaComAPesquisaEntradaPorEntrada()
     {
-        const QList<QByteArray> pedacos{"a",  "A",    "b",    "_", " ", ";",        "\r\n",     "\n",
-                                        "\r", ".txt", ".TXT", "-", "s", "\xc3\xa7", "\xc3\x87", "\xf0\x9f\x98\x80",
-                                        "\\", ":"};
-        const QStringList palavras{u"a"_s,   u"A_b"_s, u"ab"_s,    u"s-a"_s,  u"-"_s,      u"ç"_s, u"Ç"_s,     u"😀a"_s,
-                                   u"txt"_s, u"a;b"_s, u"bios-"_s, u"os-a"_s, u"views-"_s, u"_"_s, u"b.txt"_s, u"\u00e7a"_s};
+        const QList<QByteArray> pedacos{"a",  "A",    "b",           "_", " ", ";",        "\r\n",     "\n",
+                                        "\r", ".txt", ".TXT",        "-", "s", "\xc3\xa7", "\xc3\x87", "\xf0\x9f\x98\x80",
+                                        "\\", ":",    "\xef\xbb\xbf"};
+        const QStringList palavras{u"a"_s,   u"A_b"_s,   u"ab"_s,   u"s-a"_s,    u"-"_s, u"ç"_s,     u"Ç"_s,       u"😀a"_s,     u"txt"_s,
+                                   u"a;b"_s, u"bios-"_s, u"os-a"_s, u"views-"_s, u"_"_s, u"b.txt"_s, u"\u00e7a"_s, u"\uFEFFa"_s};
         QRandomGenerator aleatorio(17);
         for (int rodada = 0; rodada < 300; ++rodada) {
             QList<QByteArray> corpos;

@@ -75,7 +75,6 @@ public:
     ListaDeArquivos(const QStringList &entradas);
 
     qsizetype size() const { return m_contagem; }
-    bool isEmpty() const { return m_contagem == 0; }
     // The entry exactly as received: "<category>-<line>".
     QString at(qsizetype indice) const;
     QString operator[](qsizetype indice) const { return at(indice); }

@@ -3,7 +3,6 @@
 #include "Catalogo.h"
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <QUrl>
 

@@ -14,11 +14,13 @@ namespace {
 
 // Where `agulha` first occurs in [de, ate), or `ate`. Sixteen places are
 // tried at once by their first and last byte, and only the places where both
-// agree are compared in full: folded keys are scanned near the speed of
-// reading memory.
+// agree are compared in full: the folded text is scanned near the speed of
+// reading memory. The needle is never empty.
 const char *Procurar(QByteArrayView agulha, const char *de, const char *ate)
 {
     const qsizetype n = agulha.size();
+    if (ate - de < n)
+        return ate;
     const char *const ultimoInicio = ate - n;
     const char *p = de;
 #ifdef __SSE2__

@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
             capitais += qint64(bloco.capitais.size());
             deslocamentos += qint64(bloco.inicio.size() * sizeof(quint32));
         }
-        std::printf("catalogo: list files %.1f MiB; kept: lines %.1f MiB in UTF-8 (%.1f MiB as one UTF-16 buffer), capital marks %.1f MiB, "
+        std::printf("catalogo_memoria_pico, storage: list files %.1f MiB; kept: lines %.1f MiB in UTF-8 (%.1f MiB as one UTF-16 buffer), "
+                    "capital marks %.1f MiB, "
                     "offsets %.1f MiB\n",
                     double(bytes) / MiB, double(texto) / MiB, double(utf16) / MiB, double(capitais) / MiB, double(deslocamentos) / MiB);
     }

@@ -116,7 +116,7 @@ void MedirConsulta(const char *nome, const QString &texto, const ListaDeArquivos
                                                         [&] { contados = Piso(copias.dobradas, consulta); },
                                                         [&] { linhasDoGrep = LinhasContadasPeloGrep(grep); },
                                                     });
-    std::printf("%s: \"%s\", %zu of %lld entries listed (%.2f%%), %lld word hits in the folded copy, %ld keys counted by grep\n", nome,
+    std::printf("%s, \"%s\": %zu of %lld entries listed (%.2f%%), %lld word hits in the folded copy, %ld keys counted by grep\n", nome,
                 qPrintable(texto), achados, qlonglong(catalogo.size()), 100.0 * double(achados) / double(catalogo.size()),
                 qlonglong(contados), linhasDoGrep);
     RelatarTempos("search", tempos[0]);
@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
                                              janela.lst1->viewport()->repaint();
                                              QApplication::processEvents();
                                          }})[0];
-        std::printf("pesquisa_tudo_na_lista: %d results listed: %s\n", janela.lst1->model()->rowCount(),
+        std::printf("pesquisa_tudo_na_lista, \"_\": %d results listed: %s\n", janela.lst1->model()->rowCount(),
                     qPrintable(dialogs.Textos().last()));
         RelatarTempos("search button to painted list", tudo);
         Relatar("pesquisa_tudo_na_lista", tudo.Mediana(), "ms", 0, "value < 1000 ms");
@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
     const Consulta duas(u"asus x441");
     size_t achados = 0;
     const Tempos quatroMilhoes = Intercalados(Rodadas, {[&] { achados = Pesquisar(grande.ListaArquivos, duas).size(); }})[0];
-    std::printf("pesquisa_4m: \"asus x441\", %zu of %lld entries listed\n", achados, qlonglong(grande.ListaArquivos.size()));
+    std::printf("pesquisa_4m, \"asus x441\": %zu of %lld entries listed\n", achados, qlonglong(grande.ListaArquivos.size()));
     RelatarTempos("search", quatroMilhoes);
     Relatar("pesquisa_4m", quatroMilhoes.Mediana(), "ms", 0, "value < 150 ms");
     return 0;

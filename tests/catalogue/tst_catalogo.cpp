@@ -320,6 +320,9 @@ private slots:
     {
         if (!MemoriaResidenteMiB())
             QSKIP("this system does not tell the process's memory");
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("under AddressSanitizer the resident figure holds its shadow and its quarantine");
+#endif
         QByteArray corpo;
         constexpr qsizetype Tamanho = 250 * 1024 * 1024;
         corpo.reserve(Tamanho);

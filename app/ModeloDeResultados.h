@@ -4,8 +4,6 @@
 
 #include <QStringListModel>
 
-class ListaDeArquivos;
-
 // The results list's rows: the keys of the catalogue entries a search found,
 // read from the catalogue by index when a row is shown, so that listing a
 // million results copies no name. It stays a QStringListModel, so that texts

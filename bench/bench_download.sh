@@ -5,7 +5,7 @@
 # folder: curl followed by `sync -d` on its file, the durability the
 # program's commit gives; medians of the rounds, min-max printed. Then the
 # program's peak memory above idle for 100 MiB and 1 GiB, and the same
-# download once each from a server that is not ours (openssl s_server -WWW).
+# comparison from a server that is not ours (openssl s_server -WWW).
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 mkdir -p "$build/bench"
@@ -88,18 +88,25 @@ head -c $GIB /dev/urandom >"$pasta/www/arquivo.bin"
 (cd "$pasta/www" && exec openssl s_server -WWW -accept 127.0.0.1:0 -cert "$pasta/cert.pem" -key "$pasta/chave.pem") >"$pasta/s_server.txt" 2>&1 &
 for _ in $(seq 100); do grep -q '^ACCEPT ' "$pasta/s_server.txt" 2>/dev/null && break; sleep 0.1; done
 porta_s="$(sed -n 's/^ACCEPT .*://p' "$pasta/s_server.txt")"
-t0="$(agora)"
-"$build/bench/bench_baixar" "https://127.0.0.1:$porta_s/arquivo.bin" "$pasta/nosso.bin" "$pasta/cert.pem" >/dev/null
-t1="$(agora)"
-cmp -s "$pasta/nosso.bin" "$pasta/www/arquivo.bin" || { echo "arquivo diferente do servido por s_server" >&2; exit 1; }
-rm -f "$pasta/nosso.bin"
-t2="$(agora)"
-curl -s --fail --cacert "$pasta/cert.pem" -o "$pasta/curl.bin" "https://127.0.0.1:$porta_s/arquivo.bin"
-sync -d "$pasta/curl.bin"
-t3="$(agora)"
-s_nosso="$(echo "$t1 - $t0" | bc -l)"
-s_curl="$(echo "$t3 - $t2" | bc -l)"
-printf 's_server: programa %.3fs, curl + sync -d %.3fs\n' "$s_nosso" "$s_curl"
+: >"$pasta/s_nosso.txt"; : >"$pasta/s_curl.txt"
+for rodada in $(seq 5); do
+    t0="$(agora)"
+    "$build/bench/bench_baixar" "https://127.0.0.1:$porta_s/arquivo.bin" "$pasta/nosso.bin" "$pasta/cert.pem" >/dev/null
+    t1="$(agora)"
+    cmp -s "$pasta/nosso.bin" "$pasta/www/arquivo.bin" || { echo "arquivo diferente do servido por s_server" >&2; exit 1; }
+    rm -f "$pasta/nosso.bin"
+    t2="$(agora)"
+    curl -s --fail --cacert "$pasta/cert.pem" -o "$pasta/curl.bin" "https://127.0.0.1:$porta_s/arquivo.bin"
+    sync -d "$pasta/curl.bin"
+    t3="$(agora)"
+    rm -f "$pasta/curl.bin"
+    echo "$t1 - $t0" | bc -l >>"$pasta/s_nosso.txt"
+    echo "$t3 - $t2" | bc -l >>"$pasta/s_curl.txt"
+done
+read -r s_nosso s_nosso_min s_nosso_max < <(resumo <"$pasta/s_nosso.txt")
+read -r s_curl s_curl_min s_curl_max < <(resumo <"$pasta/s_curl.txt")
+printf '  s_server, program: median %.3f s (min %.3f, max %.3f, 5 runs); curl + sync -d: median %.3f s (min %.3f, max %.3f)\n' \
+    "$s_nosso" "$s_nosso_min" "$s_nosso_max" "$s_curl" "$s_curl_min" "$s_curl_max"
 
 printf 'download_vazao: %.1f MiB/s (baseline %.1f MiB/s, ratio %.3f, goal ratio >= 0.95)\n' \
     "$(echo "1024 / $nosso" | bc -l)" "$(echo "1024 / $base" | bc -l)" "$(echo "$base / $nosso" | bc -l)"

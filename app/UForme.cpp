@@ -7,6 +7,7 @@
 #include "ClienteHttp.h"
 #include "Dialogs.h"
 #include "InstanciaUnica.h"
+#include "ModeloDeResultados.h"
 #include "Pesquisa.h"
 #include "Relogio.h"
 #include "Sistema.h"
@@ -28,7 +29,6 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStringListModel>
 
 namespace {
 
@@ -109,7 +109,7 @@ void TForm1::MontarJanela()
     lst1->setUniformItemSizes(true);
     // Rows keep their height whatever theme is active.
     lst1->setStyleSheet(QStringLiteral("QListView::item { height: 15px; }"));
-    m_resultados = new QStringListModel(this);
+    m_resultados = new ModeloDeResultados(this);
     lst1->setModel(m_resultados);
     pb1 = Nomeado(new QProgressBar(cliente), "pb1");
     pb1->setGeometry(8, 347, 417, 25);
@@ -283,7 +283,7 @@ void TForm1::AtualizarBD1Click()
     const bool feita = ComoTarefa(Tarefa::AtualizandoCatalogo, [this] {
         AtualizarBD1->setEnabled(false);
         pb1->setValue(0);
-        m_resultados->setStringList({});
+        m_resultados->Limpar();
         const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
         const std::unique_ptr<ClienteHttp> cliente = NovoCliente();
         AtualizarCatalogo(
@@ -307,13 +307,13 @@ void TForm1::ArquivosEncontrado1Click()
 
 void TForm1::btn1Click()
 {
-    m_resultados->setStringList({});
+    m_resultados->Limpar();
     const Consulta consulta(edt1->text());
     if (consulta.Vazia()) {
         m_dialogs.Informar(QStringLiteral("Digite algo para pesquisar."));
         return;
     }
-    m_resultados->setStringList(Pesquisar(catalogo.ListaArquivos, consulta));
+    m_resultados->Mostrar(catalogo.ListaArquivos, Pesquisar(catalogo.ListaArquivos, consulta));
     const int encontrados = m_resultados->rowCount();
     btn2->setEnabled(encontrados > 0);
     if (encontrados == 0)

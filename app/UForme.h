@@ -21,7 +21,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
-class QStringListModel;
+class ModeloDeResultados;
 
 // The main window. Its handlers read the controls, call the workflows of the
 // folders below, and update the controls; every handler runs inside the
@@ -96,7 +96,7 @@ private:
     Relogio &m_relogio;
     GerenciadorDeTemas &m_temas;
     const Configuracao m_configuracao;
-    QStringListModel *m_resultados;
+    ModeloDeResultados *m_resultados;
     bool JaExecutouTimer = false;
     bool m_fimSolicitado = false;
     Tarefa m_tarefa = Tarefa::Nenhuma;

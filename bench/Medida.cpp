@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -35,16 +36,43 @@ void ZerarPicoDeMemoria()
         limpar.write("5");
 }
 
-double MelhorTempoMs(int vezes, const std::function<void()> &trabalho)
+double Tempos::Mediana() const
 {
-    double melhor = 1e300;
-    for (int i = 0; i < vezes; ++i) {
-        QElapsedTimer relogio;
-        relogio.start();
-        trabalho();
-        melhor = std::min(melhor, relogio.nsecsElapsed() / 1e6);
+    std::vector<double> ordenados = ms;
+    std::sort(ordenados.begin(), ordenados.end());
+    const size_t n = ordenados.size();
+    return n % 2 ? ordenados[n / 2] : (ordenados[n / 2 - 1] + ordenados[n / 2]) / 2;
+}
+
+double Tempos::Minimo() const
+{
+    return *std::min_element(ms.begin(), ms.end());
+}
+
+double Tempos::Maximo() const
+{
+    return *std::max_element(ms.begin(), ms.end());
+}
+
+std::vector<Tempos> Intercalados(int rodadas, const std::vector<std::function<void()>> &trabalhos)
+{
+    std::vector<Tempos> tempos(trabalhos.size());
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
+        for (size_t i = 0; i < trabalhos.size(); ++i) {
+            QElapsedTimer relogio;
+            relogio.start();
+            trabalhos[i]();
+            tempos[i].ms.push_back(double(relogio.nsecsElapsed()) / 1e6);
+        }
     }
-    return melhor;
+    return tempos;
+}
+
+void RelatarTempos(const char *rotulo, const Tempos &tempos)
+{
+    std::printf("  %s: median %.2f ms (min %.2f, max %.2f, %zu runs)\n", rotulo, tempos.Mediana(), tempos.Minimo(), tempos.Maximo(),
+                tempos.ms.size());
+    std::fflush(stdout);
 }
 
 void Relatar(const char *nome, double valor, const char *unidade, double base, const char *meta)

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-QByteArray ListaDeArquivos(int linhas, unsigned semente)
+QByteArray ListaDeExemplo(int linhas, unsigned semente)
 {
     static const char *fabricantes[] = {"Acer", "Dell",      "HP",  "Lenovo",   "Samsung", "Positivo", "Multilaser",
                                         "LG",   "Sony Vaio", "MSI", "Gigabyte", "Toshiba", "Compaq",   "Apple"};

@@ -1,6 +1,8 @@
 // Runs the catalogue update over four list files of 250,000 lines served by
-// the local host, 1,000,000 entries in all, beside a baseline that fetches the
-// same bodies with the same client and splits them with QString::split.
+// the local host, 1,000,000 entries in all: its peak memory beside the bytes
+// of the list files, and its time beside the compact split, which fetches the
+// same bodies with the same client and keeps them as received with one offset
+// per line.
 #include "ClienteHttp.h"
 #include "Configuracao.h"
 #include "HostHttps.h"
@@ -8,8 +10,36 @@
 #include "Nomes.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <QUrl>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr double MiB = 1024.0 * 1024.0;
+
+struct Dividida
+{
+    QByteArray corpo;
+    std::vector<quint32> inicios;
+};
+
+Dividida DividirCompacto(QByteArray corpo)
+{
+    Dividida dividida{std::move(corpo), {}};
+    const char *inicio = dividida.corpo.constData();
+    const char *fim = inicio + dividida.corpo.size();
+    for (const char *p = inicio; p < fim;) {
+        dividida.inicios.push_back(quint32(p - inicio));
+        const void *quebra = std::memchr(p, '\n', size_t(fim - p));
+        p = quebra ? static_cast<const char *>(quebra) + 1 : fim;
+    }
+    return dividida;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,13 +48,13 @@ int main(int argc, char *argv[])
     ListasDeArquivos listas;
     qint64 bytes = 0;
     for (size_t i = 0; i < listas.size(); ++i) {
-        listas[i] = ListaDeArquivos(Linhas, 100 + unsigned(i));
+        listas[i] = ListaDeExemplo(Linhas, 100 + unsigned(i));
         bytes += listas[i].size();
     }
     HostHttps host;
     const QString prefixo = ServirListas(host, listas);
 
-    // Memory first, in a fresh peak: what building costs beyond the received bytes.
+    // Memory first, in a fresh peak: what the update costs beyond the host's copy of the lists.
     qint64 memoria = 0;
     {
         const qint64 antes = MemoriaResidente();
@@ -34,21 +64,36 @@ int main(int argc, char *argv[])
         memoria = PicoDeMemoria() - antes;
         if (catalogo.ListaArquivos.size() != qsizetype(listas.size()) * Linhas)
             return 1;
+        qint64 texto = 0, utf16 = 0, capitais = 0, deslocamentos = 0;
+        for (const ListaDeArquivos::Bloco &bloco : catalogo.ListaArquivos.Blocos()) {
+            texto += bloco.texto.size();
+            utf16 += QString::fromUtf8(bloco.texto).size() * qint64(sizeof(char16_t));
+            capitais += qint64(bloco.capitais.size());
+            deslocamentos += qint64(bloco.inicio.size() * sizeof(quint32));
+        }
+        std::printf("catalogo_memoria_pico, storage: list files %.1f MiB; kept: lines %.1f MiB in UTF-8 (%.1f MiB as one UTF-16 buffer), "
+                    "capital marks %.1f MiB, "
+                    "offsets %.1f MiB\n",
+                    double(bytes) / MiB, double(texto) / MiB, double(utf16) / MiB, double(capitais) / MiB, double(deslocamentos) / MiB);
     }
 
-    const double tempo = MelhorTempoMs(5, [&] {
-        Catalogo catalogo;
-        ConstruirCatalogo(prefixo, catalogo);
-    });
-    const double base = MelhorTempoMs(5, [&] {
-        ClienteHttp cliente(HostHttps::ArquivoCa());
-        QStringList partes;
-        for (const Categoria &categoria : TabelaDeCategorias())
-            partes += QString::fromUtf8(cliente.Get(QUrl(prefixo + categoria.idDaListaArquivo), LimiteDaListaDeArquivos).corpo)
-                          .split(QStringLiteral("\r\n"));
-    });
-    Relatar("catalogo_construcao", tempo, "ms", base, "ratio <= 1.5");
-    Relatar("catalogo_memoria_pico", double(memoria) / (1 << 20), "MiB", double(bytes) / (1 << 20),
-            "ratio < 4 (baseline: the four list files as received)");
+    const std::vector<Tempos> tempos =
+        Intercalados(7,
+                     {[&] {
+                          Catalogo catalogo;
+                          ConstruirCatalogo(prefixo, catalogo);
+                      },
+                      [&] {
+                          ClienteHttp cliente(HostHttps::ArquivoCa());
+                          std::vector<Dividida> divididas;
+                          for (const Categoria &categoria : TabelaDeCategorias())
+                              divididas.push_back(
+                                  DividirCompacto(cliente.Get(QUrl(prefixo + categoria.idDaListaArquivo), LimiteDaListaDeArquivos).corpo));
+                      }});
+    RelatarTempos("catalogue update", tempos[0]);
+    RelatarTempos("fetch and compact split", tempos[1]);
+    Relatar("catalogo_construcao", tempos[0].Mediana(), "ms", tempos[1].Mediana(), "ratio <= 1.5");
+    Relatar("catalogo_memoria_pico", double(memoria) / MiB, "MiB", double(bytes) / MiB,
+            "ratio <= 1.6 (baseline: the four list files as received)");
     return 0;
 }

@@ -1,12 +1,25 @@
 #include "CaixaAZ.h"
 
-bool IguaisSemCaixaAZ(QStringView a, QStringView b)
+namespace {
+
+template<typename Unidade>
+bool Iguais(const Unidade *a, const Unidade *b, qsizetype tamanho)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (MinusculaAZ(a[i].unicode()) != MinusculaAZ(b[i].unicode()))
+    for (qsizetype i = 0; i < tamanho; ++i) {
+        if (MinusculaAZ(a[i]) != MinusculaAZ(b[i]))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool IguaisSemCaixaAZ(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && Iguais(a.utf16(), b.utf16(), a.size());
+}
+
+bool IguaisSemCaixaAZ(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && Iguais(a.data(), b.data(), a.size());
 }

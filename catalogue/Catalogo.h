@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 class ClienteHttp;
 
@@ -25,30 +30,79 @@ struct Categoria
 // The four categories, always in this order: fetch order, catalogue order, summary order.
 const std::array<Categoria, NumeroDeCategorias> &TabelaDeCategorias();
 
-// Cuts a text into lines: CR LF, LF and CR each end one line, a break at the
-// very end adds no empty line, and nothing else separates lines.
-QList<QStringView> CortarLinhas(QStringView texto);
+// True when the key's extension (from its last ".", unless a "\" or ":"
+// comes after it) is ".txt" in any A-Z case, that is, when the key ends in it.
+bool TemExtensaoTxt(QStringView chave);
+bool TemExtensaoTxt(QByteArrayView chaveUtf8);
 
-// The lines of the list file being processed; the views point into its text.
-class ListaDeLinhas final
+// The catalogue: the entries "<category>-<line>" in category order and
+// list-file order, kept close to the bytes they came in. The lines of one
+// list file stay in one UTF-8 buffer, one offset per entry, the category once
+// for them all. Their keys are folded in that buffer once, when the list is
+// added, so that the search reads them as they are; one bit per byte gives
+// the capitals back. Only A-Z are folded there: a query word holds neither
+// "_" nor a blank, so whether the key's "_" is a blank cannot change a match.
+class ListaDeArquivos final
 {
 public:
-    ListaDeLinhas() = default;
-    ListaDeLinhas(const ListaDeLinhas &) = delete;
-    ListaDeLinhas &operator=(const ListaDeLinhas &) = delete;
+    // The entries of one list file, or a run of entries given as texts.
+    struct Bloco
+    {
+        int categoria = -1;           // into TabelaDeCategorias(); -1: each line is a whole entry
+        qsizetype primeira = 0;       // the catalogue index of the block's first entry
+        QByteArray texto;             // the lines in UTF-8, one after the other without their breaks, keys folded
+        std::vector<quint8> capitais; // bit i % 8 of byte i / 8: the byte i of `texto` was a capital A-Z
+        // Where each line starts in `texto`, with BitListavel set when the
+        // entry can be listed (a ";" and no ".txt"); then where the last ends.
+        std::vector<quint32> inicio;
+        QByteArray prefixoDobrado; // the folded "<category>-" that begins every key of the block
 
-    void DefinirTexto(QString texto);
-    qsizetype Contagem() const { return m_linhas.size(); }
-    QStringView Linha(qsizetype indice) const { return m_linhas.at(indice); }
+        static constexpr quint32 BitListavel = 0x80000000u;
+
+        qsizetype Contagem() const { return qsizetype(inicio.size()) - 1; }
+        bool Listavel(qsizetype e) const { return inicio[e] & BitListavel; }
+        qsizetype InicioDaLinha(qsizetype e) const { return inicio[e] & ~BitListavel; }
+        // The line as kept, its key folded.
+        QByteArrayView LinhaDobrada(qsizetype e) const
+        {
+            return QByteArrayView(texto).sliced(InicioDaLinha(e), InicioDaLinha(e + 1) - InicioDaLinha(e));
+        }
+        // The line as received.
+        QByteArray Linha(qsizetype e) const;
+        // The folded key of an entry that has one: the line up to its first ";".
+        QByteArrayView ChaveDobrada(qsizetype e) const;
+    };
+
+    ListaDeArquivos() = default;
+    ListaDeArquivos(std::initializer_list<QString> entradas);
+    ListaDeArquivos(const QStringList &entradas);
+
+    qsizetype size() const { return m_contagem; }
+    // The entry exactly as received: "<category>-<line>".
+    QString at(qsizetype indice) const;
+    QString operator[](qsizetype indice) const { return at(indice); }
+    // The entry's key (the text before its first ";"); empty without one.
+    QString Chave(qsizetype indice) const;
+    // The first entry with a key equal to `chave` once A-Z are folded.
+    std::optional<qsizetype> PrimeiraComChave(QStringView chave) const;
+
+    // Adds the lines of one list file's body as entries of a category and
+    // returns how many there were. The body is read in the charset the
+    // Content-Type names (see CorpoComoTexto) and checked, cut into lines and
+    // its keys folded in one pass; a body that cannot be read adds nothing
+    // and throws ErroPlataforma.
+    qsizetype AcrescentarListaArquivo(int categoria, QByteArray corpo, const QByteArray &contentType);
+
+    const std::vector<Bloco> &Blocos() const { return m_blocos; }
+
+    friend bool operator==(const ListaDeArquivos &a, const ListaDeArquivos &b);
 
 private:
-    QString m_texto;
-    QList<QStringView> m_linhas;
-};
+    const Bloco &BlocoDe(qsizetype indice) const;
 
-// Appends "<categoria>-<linha>" for every line to the catalogue, then the
-// category's summary line.
-void FormarEntradas(const QString &categoria, const ListaDeLinhas &linhas, QStringList &catalogo, QStringList &resumo);
+    std::vector<Bloco> m_blocos;
+    qsizetype m_contagem = 0;
+};
 
 // "<categoria>: <n> Arquivos."
 QString LinhaDeResumo(const QString &categoria, qsizetype linhas);
@@ -72,8 +126,8 @@ int ProgressoDaCategoria(qsizetype indice);
 // read by the search and the download, never stored.
 struct Catalogo
 {
-    QStringList ListaArquivos; // the entries, in category order and list-file order
-    QStringList ListaResumo;   // one summary line per fetched category
+    ListaDeArquivos ListaArquivos; // the entries, in category order and list-file order
+    QStringList ListaResumo;       // one summary line per fetched category
 };
 
 // "Erro ao baixar ID <id>: <status>"

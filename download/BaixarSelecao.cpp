@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QScopeGuard>
 
-void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QStringList &catalogo,
+void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const ListaDeArquivos &catalogo,
                    const QString &selecao, const QString &prefixoDownload, const QString &pastaDoExecutavel,
                    const std::function<void(int posicao)> &mostrarProgresso, Relogio &relogio)
 {

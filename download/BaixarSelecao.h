@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Catalogo.h"
+
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,6 @@ class Relogio;
 // may run inside a download, and the caller decides which may start.
 // A cut transfer is resumed after waits on `relogio`. Errors of the
 // transfer propagate once the bar is back at 0.
-void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QStringList &catalogo,
+void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const ListaDeArquivos &catalogo,
                    const QString &selecao, const QString &prefixoDownload, const QString &pastaDoExecutavel,
                    const std::function<void(int posicao)> &mostrarProgresso, Relogio &relogio);

@@ -28,14 +28,9 @@ bool NomeReservadoDoWindows(QStringView nome)
 
 } // namespace
 
-std::optional<qsizetype> EncontrarLinhaDaSelecao(const QStringList &catalogo, QStringView selecao)
+std::optional<qsizetype> EncontrarLinhaDaSelecao(const ListaDeArquivos &catalogo, QStringView selecao)
 {
-    for (qsizetype i = 0; i < catalogo.size(); ++i) {
-        const auto entrada = LerEntrada(catalogo[i]);
-        if (entrada && IguaisSemCaixaAZ(entrada->chave, selecao))
-            return i;
-    }
-    return std::nullopt;
+    return catalogo.PrimeiraComChave(selecao);
 }
 
 PartesDaSelecao DividirSelecao(QStringView selecao)
@@ -68,7 +63,7 @@ QString MensagemDeNomeRecusado(const QString &nome)
         .arg(nome);
 }
 
-PlanoDeDownload PlanejarDownload(const QStringList &catalogo, QStringView selecao, const QString &prefixoDownload,
+PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, QStringView selecao, const QString &prefixoDownload,
                                  const QString &pastaDoExecutavel)
 {
     PlanoDeDownload plano;

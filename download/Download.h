@@ -1,14 +1,15 @@
 #pragma once
 
+#include "Catalogo.h"
+
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <QUrl>
 
 #include <optional>
 
 // Index of the first catalogue line whose key equals the selection.
-std::optional<qsizetype> EncontrarLinhaDaSelecao(const QStringList &catalogo, QStringView selecao);
+std::optional<qsizetype> EncontrarLinhaDaSelecao(const ListaDeArquivos &catalogo, QStringView selecao);
 
 // The selection split at its first "-"; "Desconhecido" without one.
 struct PartesDaSelecao
@@ -38,7 +39,7 @@ struct PlanoDeDownload
     QString pastaDaCategoria;
     QString destino;
 };
-PlanoDeDownload PlanejarDownload(const QStringList &catalogo, QStringView selecao, const QString &prefixoDownload,
+PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, QStringView selecao, const QString &prefixoDownload,
                                  const QString &pastaDoExecutavel);
 
 // <executable folder><category>/<file name>

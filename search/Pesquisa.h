@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Catalogo.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -17,10 +19,6 @@ QStringView AparaTexto(QStringView texto);
 // Cuts at U+0020 only; empty pieces are dropped.
 QList<QStringView> CortarPalavras(QStringView texto);
 
-// True when the key's extension (from its last ".", unless a "\" or ":"
-// comes after it) is ".txt" in any A-Z case, that is, when the key ends in it.
-bool TemExtensaoTxt(QStringView chave);
-
 // The words of one query, ready to be matched against many entries.
 class Consulta final
 {
@@ -29,16 +27,21 @@ public:
 
     // True when nothing is left of the query after trimming.
     bool Vazia() const { return m_vazia; }
-    // Every query word inside some word of the folded key.
-    bool CorrespondeChave(QStringView chave) const;
+    // The folded query words in UTF-8, the form of the catalogue's folded keys.
+    const std::vector<QByteArray> &Palavras() const { return m_palavras; }
 
 private:
     bool m_vazia;
-    QString m_dobrada;
-    QList<QStringView> m_palavras;
-    mutable std::vector<char16_t> m_chaveDobrada; // reused: a search allocates no fold per entry
+    std::vector<QByteArray> m_palavras;
 };
 
-// The keys of every catalogue line that matches, in catalogue order, exactly
-// as written; lines without ";" and keys ending in ".txt" are never listed.
-QStringList Pesquisar(const QStringList &catalogo, const Consulta &consulta);
+// Catalogue indices, ascending.
+using Resultados = std::vector<quint32>;
+
+// The entries whose key holds every query word inside one of its words, in
+// catalogue order; lines without ";" and keys ending in ".txt" are never
+// listed. A query word holds no blank, so it lies inside some word of the
+// folded key exactly when it occurs anywhere in it: each word is looked for
+// through the catalogue's folded text as a whole, and the hits mapped back to
+// their entries by the offsets.
+Resultados Pesquisar(const ListaDeArquivos &catalogo, const Consulta &consulta);

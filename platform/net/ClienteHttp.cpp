@@ -61,7 +61,7 @@ QByteArray RespostaHttp::Cabecalho(QByteArrayView nome) const
     return {};
 }
 
-QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
+QByteArray CharsetDoCorpo(const QByteArray &contentType)
 {
     QByteArray charset;
     for (const QByteArray &parametro : contentType.split(';')) {
@@ -75,7 +75,12 @@ QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
     }
     if (charset.isEmpty() || charset.compare("utf-8", Qt::CaseInsensitive) == 0)
         charset = "UTF-8";
-    return DecodificarCharset(charset, corpo);
+    return charset;
+}
+
+QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
+{
+    return DecodificarCharset(CharsetDoCorpo(contentType), corpo);
 }
 
 ClienteHttp::ClienteHttp(const QString &arquivoCa, int tempoLimiteMs, Relogio *relogio) : m_tempoLimiteMs(tempoLimiteMs)

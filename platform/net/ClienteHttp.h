@@ -35,8 +35,12 @@ public:
     using ErroPlataforma::ErroPlataforma;
 };
 
-// The body as text: the charset of Content-Type (UTF-8 when absent or
-// "utf-8"), a byte-order mark skipped, strict decoding.
+// The charset parameter of a Content-Type, without quotes; "UTF-8" when it
+// has none or names "utf-8" in any case.
+QByteArray CharsetDoCorpo(const QByteArray &contentType);
+
+// The body as text: the charset of Content-Type (CharsetDoCorpo), a
+// byte-order mark skipped, strict decoding.
 QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType);
 
 // Where the body of the final answer goes while it arrives.

@@ -3,6 +3,7 @@
 #include "ClienteHttp.h"
 #include "Erro.h"
 #include "HostHttps.h"
+#include "MemoriaDoProcesso.h"
 
 #include <QtTest>
 
@@ -13,6 +14,25 @@ namespace {
 QString Id(int indice)
 {
     return TabelaDeCategorias()[size_t(indice)].idDaListaArquivo;
+}
+
+QStringList Entradas(const ListaDeArquivos &lista)
+{
+    QStringList entradas;
+    for (qsizetype i = 0; i < lista.size(); ++i)
+        entradas.append(lista.at(i));
+    return entradas;
+}
+
+// The lines of one body read as a list file of the first category.
+QStringList Linhas(const QByteArray &corpo, const QByteArray &contentType = "text/plain")
+{
+    ListaDeArquivos lista;
+    const qsizetype contagem = lista.AcrescentarListaArquivo(0, corpo, contentType);
+    QStringList linhas;
+    for (const QString &entrada : Entradas(lista))
+        linhas.append(entrada.sliced(5)); // "Bios-"
+    return contagem == linhas.size() ? linhas : QStringList{u"contagem errada"_s};
 }
 
 } // namespace
@@ -63,20 +83,16 @@ private slots:
     {
         QFETCH(QString, texto);
         QFETCH(QStringList, linhas);
-        QStringList obtidas;
-        for (QStringView linha : CortarLinhas(texto))
-            obtidas.append(linha.toString());
-        QCOMPARE(obtidas, linhas);
+        QCOMPARE(Linhas(texto.toUtf8()), linhas);
     }
 
     void entradasGuardamAsLinhasComoRecebidas()
     {
-        ListaDeLinhas linhas;
-        linhas.DefinirTexto(QStringLiteral(" Asus-X441UA.bin;ID1 \r\n\r\nsem separador\nA15.pdf;ID2;extra\nA15.pdf;ID2;extra\n"));
-        QStringList catalogo{QStringLiteral("Bios-anterior;X")};
-        QStringList resumo;
-        FormarEntradas(QStringLiteral("Esquemas"), linhas, catalogo, resumo);
-        QCOMPARE(catalogo,
+        ListaDeArquivos catalogo{QStringLiteral("Bios-anterior;X")};
+        const qsizetype linhas =
+            catalogo.AcrescentarListaArquivo(2, " Asus-X441UA.bin;ID1 \r\n\r\nsem separador\nA15.pdf;ID2;extra\nA15.pdf;ID2;extra\n", {});
+        const QStringList resumo{LinhaDeResumo(QStringLiteral("Esquemas"), linhas)};
+        QCOMPARE(Entradas(catalogo),
                  (QStringList{"Bios-anterior;X", "Esquemas- Asus-X441UA.bin;ID1 ", "Esquemas-", "Esquemas-sem separador",
                               "Esquemas-A15.pdf;ID2;extra", "Esquemas-A15.pdf;ID2;extra"}));
         QCOMPARE(resumo, QStringList{QStringLiteral("Esquemas: 5 Arquivos.")});
@@ -202,11 +218,131 @@ private slots:
         } catch (const ErroPlataforma &e) {
             erro = e.Mensagem();
         }
-        QTEST(catalogo.ListaArquivos, "entradas");
+        QTEST(Entradas(catalogo.ListaArquivos), "entradas");
         QTEST(catalogo.ListaResumo, "resumo");
         QTEST(falhas, "falhas");
         QTEST(progresso, "progresso");
         QTEST(erro, "erro");
+    }
+
+    // The body read, checked and cut in one pass: what it makes of charsets,
+    // marks and bytes, and that a body it cannot read adds nothing.
+    void lerListaArquivo_data()
+    {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QStringList>("linhas"); // or the error's message alone
+        QTest::addColumn<bool>("falha");
+        const QString semMapeamento = u"No mapping for the Unicode character exists in the target multi-byte code page"_s;
+        QTest::newRow("only the first mark is skipped") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                                                                      "a;1\nb")
+                                                        << QByteArray() << QStringList{u"\uFEFFa;1"_s, u"b"_s} << false;
+        QTest::newRow("a mark cut short") << QByteArray("\xef\xbb") << QByteArray() << QStringList{semMapeamento} << true;
+        QTest::newRow("Latin-1") << QByteArray("a\xe7\xe3o;1\r\nB_C;2") << QByteArray("text/plain; charset=ISO-8859-1")
+                                 << QStringList{u"ação;1"_s, u"B_C;2"_s} << false;
+        QTest::newRow("UTF-16 with its mark") << QByteArray("\xff\xfe"
+                                                            "a\0;\0001\0\n\0b\0",
+                                                            12)
+                                              << QByteArray("text/plain; charset=utf-16") << QStringList{u"a;1"_s, u"b"_s} << false;
+        QTest::newRow("unknown charset, empty body")
+            << QByteArray() << QByteArray("text/plain; charset=klingon-8") << QStringList{u"Invalid encoding name"_s} << true;
+        QTest::newRow("NUL and controls stay") << QByteArray("a\0b\x01;1\x7f", 7) << QByteArray() << QStringList{u"a\0b\x01;1\x7f"_s}
+                                               << false;
+        QTest::newRow("overlong form") << QByteArray("ok;1\n\xc0\xaf;2") << QByteArray() << QStringList{semMapeamento} << true;
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80;1") << QByteArray() << QStringList{semMapeamento} << true;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80;1") << QByteArray() << QStringList{semMapeamento} << true;
+        // Far beyond the first stretch that is checked, and across its end.
+        QByteArray longo;
+        QStringList linhasLongas;
+        for (int i = 0; i < 30000; ++i) {
+            longo += "a\xc3\xa7\xe2\x82\xac\xf0\x9f\x98\x80;" + QByteArray::number(i) + (i % 3 ? "\r\n" : i % 2 ? "\n" : "\r");
+            linhasLongas.append(u"aç€😀;"_s + QString::number(i));
+        }
+        QTest::newRow("long body, characters across every stretch") << longo << QByteArray() << linhasLongas << false;
+        QTest::newRow("long body, one bad byte near the end") << longo + "\xff" << QByteArray() << QStringList{semMapeamento} << true;
+        QTest::newRow("one long line") << QByteArray(200000, 'x') + "\xc3\xa7" << QByteArray()
+                                       << QStringList{QString(200000, u'x') + u"ç"_s} << false;
+    }
+    void lerListaArquivo()
+    {
+        QFETCH(QByteArray, corpo);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QStringList, linhas);
+        QFETCH(bool, falha);
+        ListaDeArquivos catalogo{u"Compactados-anterior;X"_s};
+        try {
+            const qsizetype contagem = catalogo.AcrescentarListaArquivo(0, corpo, contentType);
+            QVERIFY2(!falha, "reading should have failed");
+            QCOMPARE(contagem, linhas.size());
+            QStringList esperadas{u"Compactados-anterior;X"_s};
+            for (const QString &linha : linhas)
+                esperadas.append(u"Bios-"_s + linha);
+            QCOMPARE(Entradas(catalogo), esperadas);
+        } catch (const ErroPlataforma &erro) {
+            QVERIFY2(falha, qPrintable(erro.Mensagem()));
+            QCOMPARE(erro.Mensagem(), linhas.first());
+            QCOMPARE(Entradas(catalogo), QStringList{u"Compactados-anterior;X"_s});
+        }
+    }
+
+    // Entries read back from the compact layout: keys, and the first key
+    // equal but for A-Z, as the download looks for it.
+    void chavesGuardadas()
+    {
+        ListaDeArquivos catalogo{u"Bios-x;0"_s};
+        catalogo.AcrescentarListaArquivo(2, "AbC_Ç.pdf;1\n\nsem separador\n;vazio\nabc_Ç.PDF;2\nLEIAME.TXT;3", {});
+        QCOMPARE(catalogo.size(), 7);
+        QCOMPARE(catalogo.Chave(1), u"Esquemas-AbC_Ç.pdf"_s);
+        QCOMPARE(catalogo.Chave(2), QString());
+        QCOMPARE(catalogo.Chave(3), QString());
+        QCOMPARE(catalogo.Chave(4), u"Esquemas-"_s);
+        QCOMPARE(catalogo.PrimeiraComChave(u"ESQUEMAS-abc_Ç.pdf"), std::optional<qsizetype>(1));
+        QCOMPARE(catalogo.PrimeiraComChave(u"Esquemas-abc Ç.pdf"), std::nullopt); // "_" is no blank here
+        QCOMPARE(catalogo.PrimeiraComChave(u"Esquemas-abc_ç.pdf"), std::nullopt);
+        QCOMPARE(catalogo.PrimeiraComChave(u"Esquemas-"), std::optional<qsizetype>(4));
+        QCOMPARE(catalogo.PrimeiraComChave(u"Esquemas-sem separador"), std::nullopt);
+        QCOMPARE(catalogo.PrimeiraComChave(u"esquemas-leiame.txt"), std::optional<qsizetype>(6));
+        QCOMPARE(catalogo.PrimeiraComChave(u"Bios-X"), std::optional<qsizetype>(0));
+        QCOMPARE(catalogo,
+                 (QStringList{u"Bios-x;0"_s, u"Esquemas-AbC_Ç.pdf;1"_s, u"Esquemas-"_s, u"Esquemas-sem separador"_s, u"Esquemas-;vazio"_s,
+                              u"Esquemas-abc_Ç.PDF;2"_s, u"Esquemas-LEIAME.TXT;3"_s}));
+        // Entries given as texts keep a text that names no category whole.
+        const ListaDeArquivos soltas{u"semhifen.bin;1"_s, u"Outra-x;2"_s, u"Bios-y;3"_s};
+        QCOMPARE(Entradas(soltas), (QStringList{u"semhifen.bin;1"_s, u"Outra-x;2"_s, u"Bios-y;3"_s}));
+        QCOMPARE(soltas.PrimeiraComChave(u"OUTRA-X"), std::optional<qsizetype>(1));
+    }
+
+    // A 250 MiB list file, under the ceiling, through the whole update: the
+    // process's peak above its idle figure stays within 640 MiB.
+    void listaGrandeCabeNaMemoria()
+    {
+        if (!MemoriaResidenteMiB())
+            QSKIP("this system does not tell the process's memory");
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("under AddressSanitizer the resident figure holds its shadow and its quarantine");
+#endif
+        QByteArray corpo;
+        constexpr qsizetype Tamanho = 250 * 1024 * 1024;
+        corpo.reserve(Tamanho);
+        for (qint64 i = 0; corpo.size() + 100 < Tamanho; ++i)
+            corpo +=
+                "Notebook_Positivo Motion " + QByteArray::number(i) + " - 71R-NH4CU6-T810 W25Q64.bin;1AbCdEfGhIjKlMnOpQrStUvWxYz012345\r\n";
+        const qsizetype linhas = corpo.count('\n');
+        m_host.Definir("/uc?id=" + Id(0).toLatin1(), RotaCom("text/plain; charset=utf-8", corpo));
+        for (int i = 1; i < 4; ++i)
+            m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain", "a;1"));
+        Catalogo catalogo;
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        PicoDesdeAUltimaVezMiB();
+        const std::optional<qint64> ocioso = MemoriaResidenteMiB();
+        AtualizarCatalogo(
+            catalogo, cliente, m_host.Url(u"/uc?id="_s), [](int) {}, [](const QString &) {});
+        const std::optional<qint64> pico = PicoDesdeAUltimaVezMiB();
+        if (!ocioso || !pico)
+            QSKIP("this system does not tell the process's memory");
+        QCOMPARE(catalogo.ListaArquivos.size(), linhas + 3);
+        qInfo("peak %lld MiB above idle", qlonglong(*pico - *ocioso));
+        QVERIFY2(*pico - *ocioso <= 640, qPrintable(u"%1 MiB above idle"_s.arg(*pico - *ocioso)));
     }
 
     void decodificacao_data()

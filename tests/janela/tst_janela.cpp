@@ -406,7 +406,13 @@ private slots:
         TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         janela.catalogo.ListaArquivos = EntradasDaPesquisa;
         Controle<QPushButton>(janela, "btn1")->setEnabled(true);
-        const auto itens = [&] { return qobject_cast<QStringListModel *>(Controle<QListView>(janela, "lst1")->model())->stringList(); };
+        const auto itens = [&] {
+            const QAbstractItemModel *modelo = Controle<QListView>(janela, "lst1")->model();
+            QStringList textos;
+            for (int linha = 0; linha < modelo->rowCount(); ++linha)
+                textos.append(modelo->index(linha, 0).data().toString());
+            return textos;
+        };
 
         Controle<QLineEdit>(janela, "edt1")->setText(u"bios"_s);
         QTest::keyClick(Controle<QLineEdit>(janela, "edt1"), Qt::Key_Return); // Enter starts no search

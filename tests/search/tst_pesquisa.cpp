@@ -1,6 +1,9 @@
 #include "Pesquisa.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,47 @@ QStringList Chaves(std::initializer_list<int> indices)
     QStringList chaves;
     for (int i : indices)
         chaves.append(Entradas[i].left(Entradas[i].indexOf(u';')));
+    return chaves;
+}
+
+// A catalogue as the update makes it, from the bodies of the first list files.
+ListaDeArquivos DeCorpos(const QList<QByteArray> &corpos)
+{
+    ListaDeArquivos catalogo;
+    for (qsizetype i = 0; i < corpos.size(); ++i)
+        catalogo.AcrescentarListaArquivo(int(i), corpos[i], "text/plain; charset=utf-8");
+    return catalogo;
+}
+
+// The search as the program once did it, entry by entry over UTF-16 text:
+// the reference the catalogue's folded buffer must agree with.
+QStringList PesquisaDeReferencia(const ListaDeArquivos &catalogo, const QString &consulta)
+{
+    QList<QStringView> palavras;
+    const QString dobrada = NormalizarTexto(AparaTexto(consulta));
+    palavras = CortarPalavras(dobrada);
+    QStringList chaves;
+    for (qsizetype i = 0; i < catalogo.size(); ++i) {
+        const QString entrada = catalogo.at(i);
+        const auto partes = LerEntrada(entrada);
+        if (!partes || TemExtensaoTxt(partes->chave))
+            continue;
+        const QString chaveDobrada = NormalizarTexto(partes->chave);
+        QList<QStringView> palavrasDaChave = CortarPalavras(chaveDobrada);
+        const bool todas = std::all_of(palavras.begin(), palavras.end(), [&](QStringView palavra) {
+            return std::any_of(palavrasDaChave.begin(), palavrasDaChave.end(), [&](QStringView p) { return p.contains(palavra); });
+        });
+        if (todas)
+            chaves.append(partes->chave.toString());
+    }
+    return chaves;
+}
+
+QStringList ChavesDe(const ListaDeArquivos &catalogo, const Resultados &resultados)
+{
+    QStringList chaves;
+    for (quint32 i : resultados)
+        chaves.append(catalogo.Chave(i));
     return chaves;
 }
 
@@ -121,7 +165,78 @@ private slots:
     void pesquisar()
     {
         QFETCH(QString, consulta);
-        QTEST(Pesquisar(Entradas, Consulta(consulta)), "resultados");
+        const ListaDeArquivos catalogo(Entradas);
+        QTEST(ChavesDe(catalogo, Pesquisar(catalogo, Consulta(consulta))), "resultados");
+    }
+
+    // What the compact layout could get wrong: the ends of lines and of the
+    // buffer, the category kept apart from the line, multi-byte characters,
+    // identifiers beside the keys.
+    void pesquisarNoArmazenamento_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("corpos");
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QStringList>("resultados");
+        QTest::newRow("last entry without a final break")
+            << QList<QByteArray>{"a.bin;1\r\nultimo.bin;2"} << u"ultimo.bin"_s << QStringList{u"Bios-ultimo.bin"_s};
+        QTest::newRow("last entry alone, the key at the end") << QList<QByteArray>{"x;1\nfim;"} << u"fim"_s << QStringList{u"Bios-fim"_s};
+        QTest::newRow("no word across two entries") << QList<QByteArray>{"abc\ndef;1\nghi;2\n"} << u"cdef"_s << QStringList{};
+        QTest::newRow("nor across key and identifier") << QList<QByteArray>{"abc;def\nghi;2"} << u"c;d"_s << QStringList{};
+        QTest::newRow("nor into the next line") << QList<QByteArray>{"abc;1\r\nghi;2"} << u"1ghi"_s << QStringList{};
+        QTest::newRow("identifier only") << QList<QByteArray>{"abc;zzz"} << u"zzz"_s << QStringList{};
+        QTest::newRow("nor across two lists") << QList<QByteArray>{"ab;1\ncd;", "ef;2"} << u"cd;boardviews"_s << QStringList{};
+        QTest::newRow("the category's word goes on into the name")
+            << QList<QByteArray>{"abc;1", "abc;2"} << u"s-abc"_s << QStringList{u"Bios-abc"_s, u"BoardViews-abc"_s};
+        QTest::newRow("the hyphen and the name")
+            << QList<QByteArray>{"abc;1", "xabc;2", "abc;3"} << u"-abc"_s << QStringList{u"Bios-abc"_s, u"Esquemas-abc"_s};
+        QTest::newRow("the whole category") << QList<QByteArray>{"a;1", "b;2\nc.txt;3\nd"} << u"boardviews-"_s
+                                            << QStringList{u"BoardViews-b"_s};
+        QTest::newRow("an empty name after the category") << QList<QByteArray>{";x\n\n"} << u"_"_s << QStringList{u"Bios-"_s};
+        QTest::newRow("multi-byte characters around the word")
+            << QList<QByteArray>{"instala\xc3\xa7\xc3\xa3o_\xc3\x83\xc3\x87\xe2\x82\xac\xf0\x9f\x98\x80x.pdf;1\n\xc3\x87\xc3\x83O.pdf;2"}
+            << u"ção ÃÇ€😀x"_s << QStringList{u"Bios-instalação_ÃÇ€😀x.pdf"_s};
+        QTest::newRow("capital accents are no small ones")
+            << QList<QByteArray>{"instala\xc3\xa7\xc3\xa3o.pdf;1\n\xc3\x87\xc3\x83O.pdf;2"} << u"ÇÃO"_s << QStringList{u"Bios-ÇÃO.pdf"_s};
+        QTest::newRow("capitals and underscores shown as received")
+            << QList<QByteArray>{"AbC_D e.BIN;1"} << u"abc_d E"_s << QStringList{u"Bios-AbC_D e.BIN"_s};
+        QTest::newRow("the .txt rule") << QList<QByteArray>{"a.TXT;1\na.txt.zip;2\nb.Txt;3\nc.txt\\d;4\ne.txt:f;5\nf.txta;6"} << u"txt"_s
+                                       << QStringList{u"Bios-a.txt.zip"_s, u"Bios-c.txt\\d"_s, u"Bios-e.txt:f"_s, u"Bios-f.txta"_s};
+        QTest::newRow("empty catalogue") << QList<QByteArray>{} << u"a"_s << QStringList{};
+        QTest::newRow("empty catalogue, every entry") << QList<QByteArray>{"", "", "", ""} << u"_"_s << QStringList{};
+    }
+    void pesquisarNoArmazenamento()
+    {
+        QFETCH(QList<QByteArray>, corpos);
+        QFETCH(QString, consulta);
+        const ListaDeArquivos catalogo = DeCorpos(corpos);
+        QTEST(ChavesDe(catalogo, Pesquisar(catalogo, Consulta(consulta))), "resultados");
+        QTEST(PesquisaDeReferencia(catalogo, consulta), "resultados");
+    }
+
+    // Many random lists and queries over a small alphabet that crowds the
+    // places where the folded buffer could differ from the entries one by one.
+    void concordaComAPesquisaEntradaPorEntrada()
+    {
+        const QList<QByteArray> pedacos{"a",  "A",    "b",           "_", " ", ";",        "\r\n",     "\n",
+                                        "\r", ".txt", ".TXT",        "-", "s", "\xc3\xa7", "\xc3\x87", "\xf0\x9f\x98\x80",
+                                        "\\", ":",    "\xef\xbb\xbf"};
+        const QStringList palavras{u"a"_s,   u"A_b"_s,   u"ab"_s,   u"s-a"_s,    u"-"_s, u"ç"_s,     u"Ç"_s,       u"😀a"_s,     u"txt"_s,
+                                   u"a;b"_s, u"bios-"_s, u"os-a"_s, u"views-"_s, u"_"_s, u"b.txt"_s, u"\u00e7a"_s, u"\uFEFFa"_s};
+        QRandomGenerator aleatorio(17);
+        for (int rodada = 0; rodada < 300; ++rodada) {
+            QList<QByteArray> corpos;
+            for (int c = 0; c < 4; ++c) {
+                QByteArray corpo;
+                for (int k = int(aleatorio.bounded(40)); k > 0; --k)
+                    corpo += pedacos[aleatorio.bounded(int(pedacos.size()))];
+                corpos.append(corpo);
+            }
+            const ListaDeArquivos catalogo = DeCorpos(corpos);
+            QString consulta;
+            for (int k = int(aleatorio.bounded(1, 4)); k > 0; --k)
+                consulta += palavras[aleatorio.bounded(int(palavras.size()))] + u' ';
+            QCOMPARE(ChavesDe(catalogo, Pesquisar(catalogo, Consulta(consulta))), PesquisaDeReferencia(catalogo, consulta));
+        }
     }
 };
 

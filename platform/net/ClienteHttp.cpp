@@ -22,22 +22,24 @@ void IniciarCurl()
 
 struct ClienteHttp::Sessao
 {
-    CURLSH *compartilhado = nullptr; // the cookie jar of this client
+    // The cookie jar of this client; owned apart, so that a CA file that
+    // cannot be read (the next member throws) does not leak it.
+    std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> compartilhado;
     CertificadosDoCliente certificados;
     std::unique_ptr<Relogio> relogioProprio; // when the caller gave none
     Relogio *relogio = nullptr;
 
-    Sessao(const QString &arquivoCa, Relogio *relogioDado) : compartilhado(curl_share_init()), certificados(arquivoCa), relogio(relogioDado)
+    Sessao(const QString &arquivoCa, Relogio *relogioDado)
+        : compartilhado(curl_share_init(), &curl_share_cleanup), certificados(arquivoCa), relogio(relogioDado)
     {
         if (!compartilhado)
             throw ErroPlataforma(RedeIndisponivel());
-        curl_share_setopt(compartilhado, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(compartilhado.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         if (!relogio) {
             relogioProprio = CriarRelogioDoSistema();
             relogio = relogioProprio.get();
         }
     }
-    ~Sessao() { curl_share_cleanup(compartilhado); }
     Sessao(const Sessao &) = delete;
     Sessao &operator=(const Sessao &) = delete;
 };
@@ -110,7 +112,7 @@ RespostaHttp ClienteHttp::Executar(const Requisicao &requisicao)
 {
     if (requisicao.endereco.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || requisicao.endereco.host().isEmpty())
         throw ErroPlataforma(SoHttps(requisicao.endereco));
-    Troca troca(m_sessao->compartilhado, m_sessao->certificados, *m_sessao->relogio, m_tempoLimiteMs, requisicao.receptor,
+    Troca troca(m_sessao->compartilhado.get(), m_sessao->certificados, *m_sessao->relogio, m_tempoLimiteMs, requisicao.receptor,
                 requisicao.limiteDoCorpo, requisicao.cabecalhos);
     return troca.Executar(requisicao.endereco, requisicao.post ? &requisicao.corpo : nullptr);
 }

@@ -3,6 +3,7 @@
 #include "Controle.h"
 #include "DialogsGravados.h"
 #include "Download.h"
+#include "EntradasDaPesquisa.h"
 #include "Esperas.h"
 #include "PrincipalDeTeste.h"
 #include "Temas.h"
@@ -47,33 +48,6 @@ const QByteArray Corpos[4] = {
     "NOTE_A15_REV2.0.pdf;1ddd\rLEIAME.TXT;1eee\r",
     "Pacote ação.zip;1fff\r\n\r\nsem separador\r\n",
 };
-
-// A catalogue whose keys exercise the search button.
-const QStringList EntradasDaPesquisa = {
-    u"Esquemas-NOTE_A15_REV2.0.pdf;1a"_s,
-    u"Bios-NOTEA15.bin;1b"_s,
-    u"Compactados-LEIAME.TXT;1c"_s,
-    u"Compactados-LEIAME.TXT.zip;1d"_s,
-    u"Esquemas-instalação.pdf;1e"_s,
-    u"Esquemas-AÇÃO.pdf;1f"_s,
-    u"Bios-sem separador note"_s,
-    u"Bios-dup.bin;1g"_s,
-    u"Bios-dup.bin;1h"_s,
-    u"Bios-pasta.txt\\nome;1i"_s,
-    u"Bios-c.TxT:fluxo;1j"_s,
-    u"Bios-ação.Txt;1k"_s,
-    u"Bios-tab\there.bin;1l"_s,
-    u"Bios-chave;com;mais.txt"_s,
-    u"Bios-"_s,
-};
-
-QStringList Chaves(std::initializer_list<int> indices)
-{
-    QStringList chaves;
-    for (int i : indices)
-        chaves.append(EntradasDaPesquisa[i].left(EntradasDaPesquisa[i].indexOf(u';')));
-    return chaves;
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "EntradasDaPesquisa.h"
 #include "Pesquisa.h"
 
 #include <QRandomGenerator>
@@ -8,32 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QStringList Entradas = {
-    u"Esquemas-NOTE_A15_REV2.0.pdf;1a"_s,
-    u"Bios-NOTEA15.bin;1b"_s,
-    u"Compactados-LEIAME.TXT;1c"_s,
-    u"Compactados-LEIAME.TXT.zip;1d"_s,
-    u"Esquemas-instalação.pdf;1e"_s,
-    u"Esquemas-AÇÃO.pdf;1f"_s,
-    u"Bios-sem separador note"_s,
-    u"Bios-dup.bin;1g"_s,
-    u"Bios-dup.bin;1h"_s,
-    u"Bios-pasta.txt\\nome;1i"_s,
-    u"Bios-c.TxT:fluxo;1j"_s,
-    u"Bios-ação.Txt;1k"_s,
-    u"Bios-tab\there.bin;1l"_s,
-    u"Bios-chave;com;mais.txt"_s,
-    u"Bios-"_s,
-};
-
-QStringList Chaves(std::initializer_list<int> indices)
-{
-    QStringList chaves;
-    for (int i : indices)
-        chaves.append(Entradas[i].left(Entradas[i].indexOf(u';')));
-    return chaves;
-}
 
 // A catalogue as the update makes it, from the bodies of the first list files.
 ListaDeArquivos DeCorpos(const QList<QByteArray> &corpos)
@@ -165,7 +140,7 @@ private slots:
     void pesquisar()
     {
         QFETCH(QString, consulta);
-        const ListaDeArquivos catalogo(Entradas);
+        const ListaDeArquivos catalogo(EntradasDaPesquisa);
         QTEST(ChavesDe(catalogo, Pesquisar(catalogo, Consulta(consulta))), "resultados");
     }
 

@@ -385,7 +385,7 @@ void TForm1::AtualizarVerso1Click()
         if (!nthtpclnt1)
             nthtpclnt1 = std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
         BaixarAtualizacao(*nthtpclnt1, QUrl(m_configuracao.EnderecoDoExecutavelNovo()), QUrl(m_configuracao.EnderecoDaAssinatura()),
-                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
+                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave, LerVersaoDoArquivo(m_configuracao.caminhoExecutavel));
         GravarArquivo(script.caminho, script.conteudo);
         ExecutarComando(script.linhaDeComando);
         SolicitarFimDaAplicacao();

@@ -3,6 +3,7 @@
 #include "ClienteHttp.h"
 #include "Erro.h"
 #include "PaginaDeCodigo.h"
+#include "Versao.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,8 +130,25 @@ bool AssinaturaConfere(QByteArrayView dados, QByteArrayView assinatura, QByteArr
         == 0;
 }
 
+void RecusarSeNaoForMaisNova(const VersaoDoArquivo &baixada, const VersaoDoArquivo &atual)
+{
+    if (baixada.estado != VersaoDoArquivo::Estado::Lida)
+        throw ErroPlataforma(QStringLiteral("não foi possível ler a versão do arquivo baixado; ele foi apagado"));
+    const QString textoBaixado = TextoDaVersao(baixada.maisSignificativa, baixada.menosSignificativa);
+    if (atual.estado != VersaoDoArquivo::Estado::Lida)
+        throw ErroPlataforma(QStringLiteral("não foi possível ler a versão atual do programa para compará-la com a baixada (%1); "
+                                            "o arquivo baixado foi apagado")
+                                 .arg(textoBaixado));
+    // The four numbers, first to last, order the versions as one 64-bit number.
+    const auto numero = [](const VersaoDoArquivo &versao) { return (quint64(versao.maisSignificativa) << 32) | versao.menosSignificativa; };
+    if (numero(baixada) <= numero(atual))
+        throw ErroPlataforma(QStringLiteral("a versão baixada (%1) não é mais nova que a atual (%2); "
+                                            "o arquivo baixado foi apagado")
+                                 .arg(textoBaixado, TextoDaVersao(atual.maisSignificativa, atual.menosSignificativa)));
+}
+
 void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl &assinatura, const QString &destino,
-                       const QByteArray &chavePublica)
+                       const QByteArray &chavePublica, const VersaoDoArquivo &versaoAtual)
 {
     int status = 0;
     {
@@ -168,5 +186,6 @@ void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl 
                                  .arg(tamanho)
                                  .arg(TamanhoDaAssinatura));
     ConferirArquivo(destino, lida, chavePublica);
+    RecusarSeNaoForMaisNova(LerVersaoDoArquivo(destino), versaoAtual);
     apagar.dismiss();
 }

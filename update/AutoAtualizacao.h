@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "VersaoArquivo.h"
+
 class ClienteHttp;
 
 inline constexpr auto NomeDoDownloadDaAtualizacao = "novo.upd";
@@ -39,11 +41,18 @@ QByteArray ChavePublicaDeAtualizacao(const QString &hex);
 // holder of `chavePublica` (plain Ed25519, as `openssl pkeyutl -sign -rawin` makes).
 bool AssinaturaConfere(QByteArrayView dados, QByteArrayView assinatura, QByteArrayView chavePublica);
 
+// Raises ErroPlataforma unless the downloaded build's file version is above
+// the running one's: an older build the maker once signed, replayed by a
+// server or a mirror, must not come back. A version that cannot be read, on
+// either side, cannot be shown to be newer.
+void RecusarSeNaoForMaisNova(const VersaoDoArquivo &baixada, const VersaoDoArquivo &atual);
+
 // Fetches the new executable into `destino` (created anew, the body written
 // as it arrives), then its detached signature, and checks the file as read
-// back from disk against it. Raises ErroPlataforma with the reason on any
-// failure: unless the status is 200 (the file then keeps the answer's body),
-// or when the signature is missing, malformed or does not match (the file is
-// then removed).
+// back from disk against it, then its version against `versaoAtual`.
+// Raises ErroPlataforma with the reason on any failure: unless the status is
+// 200 (the file then keeps the answer's body), or when the signature is
+// missing, malformed or does not match, or the version is not newer (the
+// file is then removed).
 void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl &assinatura, const QString &destino,
-                       const QByteArray &chavePublica);
+                       const QByteArray &chavePublica, const VersaoDoArquivo &versaoAtual);

@@ -18,6 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config too: it searches the MinGW tree, and CMake adds each prefix's
+# lib/pkgconfig; set here, so that a configure run again by the build, and
+# no Linux build beside it, sees the same.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${TAVOLUNE_MINGW}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
 
 # Static libraries only: the program is one file that imports nothing but
 # Windows' own DLLs.

@@ -8,6 +8,7 @@
 #include "GravacaoSegura.h"
 #include "PaginaDeCodigo.h"
 #include "Processo.h"
+#include "Versao.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,8 +147,25 @@ bool AssinaturaConfere(QByteArrayView dados, QByteArrayView assinatura, QByteArr
         == 0;
 }
 
+void RecusarSeNaoForMaisNova(const VersaoDoArquivo &baixada, const VersaoDoArquivo &atual)
+{
+    if (baixada.estado != VersaoDoArquivo::Estado::Lida)
+        throw ErroPlataforma(QStringLiteral("não foi possível ler a versão do arquivo baixado; ele foi apagado"));
+    const QString textoBaixado = TextoDaVersao(baixada.maisSignificativa, baixada.menosSignificativa);
+    if (atual.estado != VersaoDoArquivo::Estado::Lida)
+        throw ErroPlataforma(QStringLiteral("não foi possível ler a versão atual do programa para compará-la com a baixada (%1); "
+                                            "o arquivo baixado foi apagado")
+                                 .arg(textoBaixado));
+    // The four numbers, first to last, order the versions as one 64-bit number.
+    const auto numero = [](const VersaoDoArquivo &versao) { return (quint64(versao.maisSignificativa) << 32) | versao.menosSignificativa; };
+    if (numero(baixada) <= numero(atual))
+        throw ErroPlataforma(QStringLiteral("a versão baixada (%1) não é mais nova que a atual (%2); "
+                                            "o arquivo baixado foi apagado")
+                                 .arg(textoBaixado, TextoDaVersao(atual.maisSignificativa, atual.menosSignificativa)));
+}
+
 void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl &assinatura, const QString &destino,
-                       const QByteArray &chavePublica)
+                       const QByteArray &chavePublica, const VersaoDoArquivo &versaoAtual)
 {
     // The file takes its name only once whole; a cut transfer leaves none.
     GravacaoSegura arquivo(destino);
@@ -177,7 +195,10 @@ void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl 
                                             "o arquivo baixado foi apagado")
                                  .arg(tamanho)
                                  .arg(TamanhoDaAssinatura));
-    arquivo.Concluir([&](const QString &gravado) { ConferirArquivo(gravado, lida, chavePublica); });
+    arquivo.Concluir([&](const QString &gravado) {
+        ConferirArquivo(gravado, lida, chavePublica);
+        RecusarSeNaoForMaisNova(LerVersaoDoArquivo(gravado), versaoAtual);
+    });
 }
 
 void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QString &pastaDoExecutavel)
@@ -195,7 +216,7 @@ bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &c
         const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(caminhoExecutavel));
         const QByteArray chave = ChavePublicaDeAtualizacao(chavePublicaHex);
         BaixarAtualizacao(cliente(), EnderecoDoExecutavelNovo(servidor), EnderecoDaAssinatura(servidor),
-                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave);
+                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave, LerVersaoDoArquivo(caminhoExecutavel));
         GravarArquivo(script.caminho, script.conteudo);
         ExecutarComando(dialogs, script.linhaDeComando, pasta);
         return true;

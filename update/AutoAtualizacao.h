@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VersaoArquivo.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -47,15 +49,23 @@ QByteArray ChavePublicaDeAtualizacao(const QString &hex);
 // holder of `chavePublica` (plain Ed25519, as `openssl pkeyutl -sign -rawin` makes).
 bool AssinaturaConfere(QByteArrayView dados, QByteArrayView assinatura, QByteArrayView chavePublica);
 
+// Raises ErroPlataforma unless the downloaded build's file version is above
+// the running one's: an older build the maker once signed, replayed by a
+// server or a mirror, must not come back. A version that cannot be read, on
+// either side, cannot be shown to be newer.
+void RecusarSeNaoForMaisNova(const VersaoDoArquivo &baixada, const VersaoDoArquivo &atual);
+
 // Fetches the new executable into a temporary file beside `destino` (the
 // body written as it arrives), then its detached signature, and checks the
-// file as read back from disk against it; only then does the file take the
+// file as read back from disk against it and its version against the
+// running one's; only then does the file take the
 // name `destino`, replacing any file of that name. Raises ErroPlataforma with
 // the reason on any failure, leaving no file behind: a cut transfer, a
-// signature missing, malformed or not matching; unless the status is 200,
-// `destino` then holds that answer's whole body.
+// signature missing, malformed or not matching, a version not above
+// `versaoAtual`; unless the status is 200, `destino` then holds that
+// answer's whole body.
 void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl &assinatura, const QString &destino,
-                       const QByteArray &chavePublica);
+                       const QByteArray &chavePublica, const VersaoDoArquivo &versaoAtual);
 
 // Starts the command line as a hidden process in `pastaDoExecutavel` and
 // returns at once; "Erro ao iniciar o processo." when it cannot be started.

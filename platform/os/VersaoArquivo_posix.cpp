@@ -38,9 +38,13 @@ QByteArray BytesDoBlocoDeVersao(std::uint32_t maisSignificativa, std::uint32_t m
 VersaoDoArquivo LerVersaoDoArquivo(const QString &caminho)
 {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
+    if (!arquivo.open(QIODevice::ReadOnly) || arquivo.size() == 0)
         return {};
-    const QByteArray dados = arquivo.readAll();
+    // Mapped, not read: the file may be a whole downloaded executable.
+    const uchar *mapa = arquivo.map(0, arquivo.size());
+    if (mapa == nullptr)
+        return {};
+    const QByteArray dados = QByteArray::fromRawData(reinterpret_cast<const char *>(mapa), arquivo.size());
     const QByteArray chave = BytesDaChave();
     const QByteArray assinatura = BytesDe(AssinaturaDoBlocoDeVersao);
     constexpr qsizetype tamanho = sizeof(BlocoDeVersaoEmbutido);

@@ -5,6 +5,7 @@
 #include "DialogsGravados.h"
 #include "Erro.h"
 #include "Esperas.h"
+#include "ExecutavelComVersao.h"
 #include "PaginaDeCodigo.h"
 #include "Processo.h"
 #include "Versao.h"
@@ -93,6 +94,17 @@ QByteArray ComVersao(QByteArray executavel, std::uint32_t ms, std::uint32_t ls)
 }
 #endif
 
+// A file version from its text, or from the words "sem bloco" and "ilegível".
+VersaoDoArquivo Versao(const QString &texto)
+{
+    if (texto == u"sem bloco"_s)
+        return {VersaoDoArquivo::Estado::SemInformacao};
+    if (texto == u"ilegível"_s)
+        return {VersaoDoArquivo::Estado::Ilegivel};
+    const QStringList n = texto.split(u'.');
+    return {VersaoDoArquivo::Estado::Lida, (n[0].toUInt() << 16) | n[1].toUInt(), (n[2].toUInt() << 16) | n[3].toUInt()};
+}
+
 // The update script's file name on this system.
 const QString NomeDoScript = QFileInfo(ScriptDesteSistema(u"/"_s, u"Tavolune"_s).caminho).fileName();
 
@@ -164,7 +176,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(sodium_init() >= 0);
-        m_publicado = ConteudoGerado(0, 3 * 1024 * 1024 + 17);
+        // A newer build than any the tests run, so that only the signature decides.
+        const QByteArray programa = ExecutavelComVersao(0x00090008, 0x00070006);
+        QVERIFY(!programa.isEmpty());
+        m_publicado = programa + ConteudoGerado(0, 3 * 1024 * 1024 + 17);
         m_assinatura = m_chaves.Assinar(m_publicado);
     }
 
@@ -454,6 +469,8 @@ private slots:
     void scriptNaoGravado()
     {
         const auto programa = AbrirPrograma();
+        const QByteArray antigo = ExecutavelComVersao(0x00010000, 0);
+        Gravar(programa->Arquivo(u"Tavolune"_s), antigo);
         Publicar(m_publicado, m_assinatura);
         QVERIFY(QDir().mkpath(programa->Arquivo(NomeDoScript)));
 
@@ -464,7 +481,82 @@ private slots:
                  qPrintable(programa->dialogs.Textos().first()));
         QCOMPARE(Ler(programa->Arquivo(u"novo.upd"_s)), m_publicado); // complete and checked
         QVERIFY(QFileInfo(programa->Arquivo(NomeDoScript)).isDir());
-        QCOMPARE(Ler(programa->Arquivo(u"Tavolune"_s)), QByteArray("programa antigo"));
+        QCOMPARE(Ler(programa->Arquivo(u"Tavolune"_s)), antigo);
+    }
+
+    // Only a newer build goes on: the four numbers in order, each in full.
+    void recusarSeNaoForMaisNova_data()
+    {
+        QTest::addColumn<QString>("baixada");
+        QTest::addColumn<QString>("atual");
+        QTest::addColumn<QString>("motivo"); // empty: accepted
+        const QString velha = u"a versão baixada (%1) não é mais nova que a atual (%2); o arquivo baixado foi apagado"_s;
+        const QString ilegivel = u"não foi possível ler a versão do arquivo baixado; ele foi apagado"_s;
+        QTest::newRow("newer in the last number") << u"1.0.0.1"_s << u"1.0.0.0"_s << QString();
+        QTest::newRow("newer in the first, the others lower") << u"2.0.0.0"_s << u"1.65535.65535.65535"_s << QString();
+        QTest::newRow("newer in the third, past 65535") << u"1.0.1.0"_s << u"1.0.0.65535"_s << QString();
+        QTest::newRow("equal") << u"2.3.0.0"_s << u"2.3.0.0"_s << velha.arg(u"2.3.0.0"_s, u"2.3.0.0"_s);
+        QTest::newRow("older in the last number") << u"2.3.0.0"_s << u"2.3.0.1"_s << velha.arg(u"2.3.0.0"_s, u"2.3.0.1"_s);
+        QTest::newRow("older in the second, the others higher") << u"2.2.9.9"_s << u"2.3.0.0"_s << velha.arg(u"2.2.9.9"_s, u"2.3.0.0"_s);
+        QTest::newRow("older in the first, the others higher")
+            << u"1.65535.65535.65535"_s << u"2.0.0.0"_s << velha.arg(u"1.65535.65535.65535"_s, u"2.0.0.0"_s);
+        QTest::newRow("downloaded without a block") << u"sem bloco"_s << u"1.0.0.0"_s << ilegivel;
+        QTest::newRow("downloaded block unreadable") << u"ilegível"_s << u"1.0.0.0"_s << ilegivel;
+        QTest::newRow("running without a block")
+            << u"9.8.7.6"_s << u"sem bloco"_s
+            << u"não foi possível ler a versão atual do programa para compará-la com a baixada (9.8.7.6); "
+               u"o arquivo baixado foi apagado"_s;
+        QTest::newRow("running block unreadable")
+            << u"9.8.7.6"_s << u"ilegível"_s
+            << u"não foi possível ler a versão atual do programa para compará-la com a baixada (9.8.7.6); "
+               u"o arquivo baixado foi apagado"_s;
+    }
+    void recusarSeNaoForMaisNova()
+    {
+        QFETCH(QString, baixada);
+        QFETCH(QString, atual);
+        QFETCH(QString, motivo);
+        try {
+            RecusarSeNaoForMaisNova(Versao(baixada), Versao(atual));
+            QVERIFY2(motivo.isEmpty(), "accepted");
+        } catch (const ErroPlataforma &erro) {
+            QCOMPARE(erro.Mensagem(), motivo);
+        }
+    }
+
+    // A build signed by the maker that is not newer than the running one, or
+    // whose version cannot be read from the file as stored: refused after the
+    // signature held, deleted, and no script written.
+    void versaoNaoMaisNovaRecusada_data()
+    {
+        const QString velha = u"a versão baixada (%1) não é mais nova que a atual (2.3.0.0); o arquivo baixado foi apagado"_s;
+        const QString ilegivel = u"não foi possível ler a versão do arquivo baixado; ele foi apagado"_s;
+        QTest::addColumn<QByteArray>("servido");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("older") << ExecutavelComVersao(0x00020002, 0x00090009) << velha.arg(u"2.2.9.9"_s);
+        QTest::newRow("equal") << ExecutavelComVersao(0x00020003, 0) << velha.arg(u"2.3.0.0"_s);
+        QTest::newRow("no version") << ConteudoGerado(0, 200000) << ilegivel;
+#ifdef _WIN32
+        QTest::newRow("version cut off") << ExecutavelComVersao(0x00090000, 0, 40) << ilegivel;
+#else
+        QTest::newRow("version cut off") << ExecutavelComVersao(0x00090000, 0).left(4 + 5000 + 40) << ilegivel;
+#endif
+    }
+    void versaoNaoMaisNovaRecusada()
+    {
+        QFETCH(QByteArray, servido);
+        QFETCH(QString, motivo);
+        QVERIFY(!servido.isEmpty());
+        const auto programa = AbrirPrograma();
+        const QByteArray antigo = ExecutavelComVersao(0x00020003, 0);
+        Gravar(programa->Arquivo(u"Tavolune"_s), antigo);
+        Publicar(servido, m_chaves.Assinar(servido));
+
+        QVERIFY(programa->AtualizarEContinuar());
+        QCOMPARE(programa->dialogs.Textos(), QStringList{Prefixo + motivo});
+        QCOMPARE(QDir(programa->pasta).entryList(QDir::Files | QDir::Hidden), QStringList{u"Tavolune"_s});
+        QCOMPARE(Ler(programa->Arquivo(u"Tavolune"_s)), antigo);
+        QCOMPARE(CaminhosPedidos(), (QStringList{u"/tavolune/down/Tavolune.exe"_s, u"/tavolune/down/Tavolune.exe.sig"_s}));
     }
 
     void conexaoCortada()

@@ -2,65 +2,17 @@
 #include "ClienteHttp.h"
 #include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
+#include "ExecutavelComVersao.h"
 #include "VerificacaoDeVersao.h"
 #include "Versao.h"
 #include "VersaoArquivo.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-#ifdef _WIN32
-// A small program whose version resource holds the numbers; a fixed part
-// shorter than VS_FIXEDFILEINFO stands for a block cut off.
-QByteArray Executavel(std::uint32_t ms, std::uint32_t ls, qsizetype tamanhoDaParteFixa = sizeof(VS_FIXEDFILEINFO))
-{
-    VS_FIXEDFILEINFO fixa{};
-    fixa.dwSignature = VS_FFI_SIGNATURE;
-    fixa.dwStrucVersion = VS_FFI_STRUCVERSION;
-    fixa.dwFileVersionMS = fixa.dwProductVersionMS = ms;
-    fixa.dwFileVersionLS = fixa.dwProductVersionLS = ls;
-    fixa.dwFileOS = VOS_NT_WINDOWS32;
-    fixa.dwFileType = VFT_APP;
-    const QByteArray chave(reinterpret_cast<const char *>(u"VS_VERSION_INFO"), 32); // with its NUL
-    QByteArray bloco(6, '\0');
-    bloco += chave + QByteArray(2, '\0') + QByteArray(reinterpret_cast<const char *>(&fixa), tamanhoDaParteFixa);
-    const auto palavra = [&](int onde, qsizetype valor) { qToLittleEndian(quint16(valor), bloco.data() + onde); };
-    palavra(0, bloco.size());
-    palavra(2, tamanhoDaParteFixa);
-
-    QTemporaryDir pasta;
-    const QString caminho = pasta.filePath(u"versao.exe"_s);
-    if (!QFile::copy(QStringLiteral(TAVOLUNE_PROGRAMA_PEQUENO), caminho))
-        return {};
-    QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner);
-    const auto *nome = reinterpret_cast<const wchar_t *>(caminho.utf16());
-    HANDLE recursos = BeginUpdateResourceW(nome, FALSE);
-    if (recursos == nullptr
-        || !UpdateResourceW(recursos, RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                            bloco.data(), DWORD(bloco.size()))
-        || !EndUpdateResourceW(recursos, FALSE))
-        return {};
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
-#else
-QByteArray Executavel(std::uint32_t ms, std::uint32_t ls)
-{
-    return QByteArray("\x7f"
-                      "ELF",
-                      4)
-        + QByteArray(5000, '\x01') + BytesDoBlocoDeVersao(ms, ls) + QByteArray(300, '\x02');
-}
-#endif
 
 Rota Json(const QByteArray &corpo, int status = 200)
 {
@@ -111,7 +63,7 @@ private slots:
         QTEST(TextoDaVersao(ms, ls), "texto");
         // The same numbers read back from a file that carries the block.
         const QString caminho = m_pasta.filePath(u"com-bloco"_s);
-        Gravar(caminho, Executavel(ms, ls));
+        Gravar(caminho, ExecutavelComVersao(ms, ls));
         QTEST(ObterVersaoAtual(caminho), "texto");
     }
 
@@ -123,9 +75,9 @@ private slots:
         QCOMPARE(ObterVersaoAtual(m_pasta.filePath(u"não existe"_s)), u"Versão desconhecida"_s);
         const QString cortado = m_pasta.filePath(u"cortado"_s);
 #ifdef _WIN32
-        Gravar(cortado, Executavel(0x00020003, 0, 40));
+        Gravar(cortado, ExecutavelComVersao(0x00020003, 0, 40));
 #else
-        Gravar(cortado, Executavel(0x00020003, 0).left(4 + 5000 + 40));
+        Gravar(cortado, ExecutavelComVersao(0x00020003, 0).left(4 + 5000 + 40));
 #endif
         QCOMPARE(ObterVersaoAtual(cortado), QString());
     }
@@ -218,7 +170,7 @@ private slots:
         QFETCH(QString, mensagem);
         QFETCH(bool, habilitado);
         m_host.Definir("/tavolune/versao.json", Json(corpo, status));
-        Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
+        Gravar(m_pasta.filePath(u"Tavolune"_s), ExecutavelComVersao(0x00020003, 0));
         DialogsGravados dialogs;
         const bool aviso = Verificar(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         QCOMPARE(dialogs.Textos(), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
@@ -227,7 +179,7 @@ private slots:
 
     void falhasDeRede()
     {
-        Gravar(m_pasta.filePath(u"Tavolune"_s), Executavel(0x00020003, 0));
+        Gravar(m_pasta.filePath(u"Tavolune"_s), ExecutavelComVersao(0x00020003, 0));
         quint16 porta;
         {
             HostHttps fechado;

@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
                 return 2;
             }
         } else {
-            BaixarAtualizacao(cliente, url, QUrl(args[2] + QStringLiteral(".sig")), args[3], QByteArray(32, 'k'));
+            BaixarAtualizacao(cliente, url, QUrl(args[2] + QStringLiteral(".sig")), args[3], QByteArray(32, 'k'), VersaoDoArquivo{});
         }
     } catch (const ErroPlataforma &erro) {
         std::fputs(erro.Mensagem().toUtf8().constData(), stdout);

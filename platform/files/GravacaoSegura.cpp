@@ -36,6 +36,7 @@ void GravacaoSegura::Abrir()
     auto temporario = std::make_unique<QTemporaryFile>(m_destino + QStringLiteral(".XXXXXX"));
     temporario->setAutoRemove(false); // removed here, by name, once it is certain not to be the file
     if (temporario->open()) {
+        m_caminho = temporario->fileName();
         m_arquivo = std::move(temporario);
         return;
     }
@@ -44,6 +45,7 @@ void GravacaoSegura::Abrir()
         auto direto = std::make_unique<QFile>(m_destino);
         if (direto->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             m_arquivo = std::move(direto);
+            m_caminho = m_destino;
             m_direto = true;
             return;
         }
@@ -89,9 +91,11 @@ void GravacaoSegura::Concluir(const std::function<void(const QString &)> &confer
     if (m_arquivo->size() != m_gravados)
         FalharAoGravar(QStringLiteral("o disco guardou %1 bytes dos %2 recebidos").arg(m_arquivo->size()).arg(m_gravados));
     if (conferir)
-        conferir(m_arquivo->fileName());
-    m_arquivo->close();
-    if (!m_direto && !SubstituirArquivo(CaminhoDoSistema(m_arquivo->fileName()), CaminhoDoSistema(m_destino)))
+        conferir(m_caminho);
+    // A temporary file's close() keeps its handle open; only its end lets
+    // go of it, and Windows neither renames nor removes an open file.
+    m_arquivo.reset();
+    if (!m_direto && !SubstituirArquivo(CaminhoDoSistema(m_caminho), CaminhoDoSistema(m_destino)))
         FalharAoGravar(qt_error_string());
     m_concluido = true;
     const qint64 noDisco = QFileInfo(m_destino).size();
@@ -101,9 +105,9 @@ void GravacaoSegura::Concluir(const std::function<void(const QString &)> &confer
 
 void GravacaoSegura::Descartar()
 {
-    if (!m_arquivo || m_concluido)
+    if (m_caminho.isEmpty() || m_concluido)
         return;
-    m_arquivo->close();
+    m_arquivo.reset();
     if (!m_direto)
-        QFile::remove(m_arquivo->fileName());
+        QFile::remove(m_caminho);
 }

@@ -49,6 +49,7 @@ private:
     QString m_destino;
     Modo m_modo;
     std::unique_ptr<QFile> m_arquivo;
+    QString m_caminho;     // the file being written: the temporary one, or the destination itself
     bool m_direto = false; // writing into the destination itself
     bool m_concluido = false;
     qint64 m_gravados = 0;

@@ -339,7 +339,7 @@ void TForm1::btn2Click()
 
 void TForm1::ReceberDadosDownload(int posicao)
 {
-    pb1->setValue(std::min(posicao, pb1->maximum()));
+    pb1->setValue(posicao);
 }
 
 void TForm1::VersoAtual2Click()

@@ -49,7 +49,7 @@ public:
     void ArquivosEncontrado1Click();
     void btn1Click();
     void btn2Click();
-    // The bar's position while a download runs; past 100 the bar is full.
+    // The bar's position while a download runs, 0 to 100.
     void ReceberDadosDownload(int posicao);
     void VersoAtual2Click();
     void VerificarVersao();

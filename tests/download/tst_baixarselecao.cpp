@@ -396,11 +396,7 @@ private slots:
         m_host.Definir("/cheio", rota);
         QTemporaryDir pasta;
         const QString destino = pasta.filePath(modo == u"download"_s ? u"A15.bin"_s : u"novo.upd"_s);
-        {
-            QFile antigo(destino);
-            QVERIFY(antigo.open(QIODevice::WriteOnly));
-            antigo.write(Antigo);
-        }
+        Gravar(destino, Antigo);
         QProcess filho;
         filho.setChildProcessModifier([limite] {
             const rlimit r{rlim_t(limite), rlim_t(limite)};
@@ -485,11 +481,7 @@ private slots:
         m_host.LimparPedidos();
         QTemporaryDir pasta;
         const QString destino = pasta.filePath(u"placa.bvr"_s);
-        {
-            QFile antigo(destino);
-            QVERIFY(antigo.open(QIODevice::WriteOnly));
-            antigo.write(Antigo);
-        }
+        Gravar(destino, Antigo);
         RelogioManual relogio;
         // A stalled answer holds its connection: the client's clock then runs
         // past its limit at once, wherever the machine's load puts the stall.

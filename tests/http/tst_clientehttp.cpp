@@ -1,3 +1,4 @@
+#include "ArquivosDeTeste.h"
 #include "Catalogo.h"
 #include "ClienteHttp.h"
 #include "Download.h"
@@ -44,12 +45,6 @@ using Fim = Rota::Fechamento;
 using Pecas = QList<QByteArray>;
 
 const QByteArray Antigo = "o arquivo bom de antes";
-
-QByteArray Ler(const QString &caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("(ausente)");
-}
 
 // A gzip stream that unpacks to `tamanho` zero bytes, cut before its end.
 // Flushed blocks of zeros repeat byte for byte, so it is made in a moment.
@@ -429,11 +424,7 @@ private slots:
         m_host.Definir("/fim-com-close-notify", RotaBruta({Cabeca({}) + corpo}, Fim::CloseNotify));
         QTemporaryDir pasta;
         const QString destino = pasta.filePath(u"arquivo.bin"_s);
-        {
-            QFile antigo(destino);
-            QVERIFY(antigo.open(QIODevice::WriteOnly));
-            antigo.write(Antigo);
-        }
+        Gravar(destino, Antigo);
         // The clock runs only for the rows meant to time out; for the rest it
         // stands, so no load on the machine can make them time out.
         RelogioManual relogio;

@@ -3,6 +3,7 @@
 #include "ClienteHttp.h"
 #include "Download.h"
 #include "Erro.h"
+#include "Esperas.h"
 #include "HostHttps.h"
 #include "MemoriaDoProcesso.h"
 #include "RelogioManual.h"
@@ -11,7 +12,10 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
 
 #include <zlib.h>
@@ -258,6 +262,39 @@ private slots:
         // Without the test CA even the valid certificate is refused.
         ClienteHttp semCa;
         QVERIFY(!ErroDe([&] { semCa.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }).isEmpty());
+    }
+
+    // A server that speaks only TLS versions older than the client's answers
+    // its hello with a protocol_version alert, as OpenSSL's does.
+    void servidorSemVersaoDeTlsComumERecusado()
+    {
+        QSemaphore pronto;
+        quint16 porta = 0;
+        std::unique_ptr<QThread> antigo(QThread::create([&] {
+            QTcpServer servidor;
+            servidor.listen(QHostAddress::LocalHost, 0);
+            porta = servidor.serverPort();
+            pronto.release();
+            if (!servidor.waitForNewConnection(EsperaGenerosaMs))
+                return;
+            std::unique_ptr<QTcpSocket> conexao(servidor.nextPendingConnection());
+            if (conexao->waitForReadyRead(EsperaGenerosaMs)) {
+                conexao->write(QByteArray::fromHex("15030100020246")); // alert, TLS 1.0 record: fatal, protocol_version
+                conexao->waitForBytesWritten(EsperaGenerosaMs);
+            }
+            conexao->disconnectFromHost();
+            if (conexao->state() != QAbstractSocket::UnconnectedState)
+                conexao->waitForDisconnected(EsperaGenerosaMs);
+        }));
+        antigo->start();
+        pronto.acquire();
+        QVERIFY(porta != 0);
+        ClienteHttp cliente(HostHttps::ArquivoCa());
+        const QString erro = ErroDe([&] { cliente.Get(QUrl(u"https://127.0.0.1:%1/x"_s.arg(porta)), Limite); });
+        QVERIFY2(erro.startsWith(u"Falha na conexão segura com 127.0.0.1: o servidor não aceita nenhuma versão de TLS que este "
+                                 u"programa use ("_s),
+                 qPrintable(erro));
+        QVERIFY(antigo->wait(EsperaGenerosaMs));
     }
 
     void corpoCortadoEErroMasSemTamanhoVaiAteOFim()

@@ -109,7 +109,9 @@ private slots:
                 QFAIL(qPrintable(ferramenta + u" is missing: scripts/dependencias installs it"_s));
         }
         QProcess tela;
-        tela.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s});
+        // Without -noreset the server resets whenever its last client leaves,
+        // and turns away whoever connects meanwhile: each xdotool below leaves.
+        tela.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s});
         QVERIFY(tela.waitForReadyRead(EsperaGenerosaMs));
         const QString display = u":"_s + QString::fromLatin1(tela.readLine().trimmed());
         const auto fecharTela = qScopeGuard([&] {
@@ -137,15 +139,28 @@ private slots:
                 processo->waitForFinished(EsperaGenerosaMs);
             }
         });
-        primeira.setProcessEnvironment(ambiente);
+        // A program that ends early ends the wait, with what it printed.
+        const auto saida = [](QProcess &processo) {
+            return u"ended (%1): %2"_s.arg(processo.exitCode()).arg(QString::fromLocal8Bit(processo.readAll()));
+        };
+        for (QProcess *processo : {&primeira, &segunda}) {
+            processo->setProcessEnvironment(ambiente);
+            processo->setProcessChannelMode(QProcess::MergedChannels);
+        }
         primeira.start(programa, {});
-        QTRY_VERIFY_WITH_TIMEOUT(!Janelas(ambiente, primeira.processId(), u"Download"_s).isEmpty(), EsperaGenerosaMs);
+        QVERIFY(primeira.waitForStarted(EsperaGenerosaMs));
+        QTRY_VERIFY_WITH_TIMEOUT(primeira.state() != QProcess::Running || !Janelas(ambiente, primeira.processId(), u"Download"_s).isEmpty(),
+                                 EsperaGenerosaMs);
+        QVERIFY2(primeira.state() == QProcess::Running, qPrintable(saida(primeira)));
         QCOMPARE(PedidosDeVersao(host), 1);
 
-        segunda.setProcessEnvironment(ambiente);
         segunda.start(programa, {});
+        QVERIFY(segunda.waitForStarted(EsperaGenerosaMs));
         QStringList aviso;
-        QTRY_VERIFY_WITH_TIMEOUT(!(aviso = Janelas(ambiente, segunda.processId(), u"^Tavolune$"_s)).isEmpty(), EsperaGenerosaMs);
+        QTRY_VERIFY_WITH_TIMEOUT(segunda.state() != QProcess::Running
+                                     || !(aviso = Janelas(ambiente, segunda.processId(), u"^Tavolune$"_s)).isEmpty(),
+                                 EsperaGenerosaMs);
+        QVERIFY2(!aviso.isEmpty(), qPrintable(saida(segunda)));
         QVERIFY(Janelas(ambiente, segunda.processId(), u"Download"_s).isEmpty());
         QProcess tecla;
         tecla.setProcessEnvironment(ambiente);

@@ -272,10 +272,10 @@ private slots:
         quint16 porta = 0;
         std::unique_ptr<QThread> antigo(QThread::create([&] {
             QTcpServer servidor;
-            servidor.listen(QHostAddress::LocalHost, 0);
+            const bool ouvindo = servidor.listen(QHostAddress::LocalHost, 0);
             porta = servidor.serverPort();
             pronto.release();
-            if (!servidor.waitForNewConnection(EsperaGenerosaMs))
+            if (!ouvindo || !servidor.waitForNewConnection(EsperaGenerosaMs))
                 return;
             std::unique_ptr<QTcpSocket> conexao(servidor.nextPendingConnection());
             if (conexao->waitForReadyRead(EsperaGenerosaMs)) {

@@ -1,0 +1,17 @@
+# Sourced by scripts/windows and the scripts beside this file: the paths and
+# settings they share.
+raiz="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+win="$raiz/scripts/win"
+# Absolute and without a trailing slash: prefixes and relocavel are built on it.
+cache="$(realpath -m "${TAVOLUNE_WIN_CACHE:-$HOME/.cache/tavolune-win}")"
+nucleos="${TAVOLUNE_WIN_JOBS:-$(nproc)}"
+if [ "$nucleos" -gt 10 ]; then nucleos=10; fi
+mingw=x86_64-w64-mingw32
+toolchain="$raiz/cmake/mingw-w64-x86_64.cmake"
+wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wineserver="${wine%/*}/wineserver"
+# The Linux build, where the test host and com-versao come from.
+build_linux="${TAVOLUNE_BUILD_DIR:-$raiz/build}"
+
+passo() { printf '\n== %s\n' "$*"; }
+segundos() { date +%s; }

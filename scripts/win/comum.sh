@@ -10,6 +10,9 @@ mingw=x86_64-w64-mingw32
 toolchain="$raiz/cmake/mingw-w64-x86_64.cmake"
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="${wine%/*}/wineserver"
+# One commit, one Tavolune.exe: the dates come from the commit (GCC's
+# __DATE__, the zip's entry); CMakeLists.txt keeps paths and link time out.
+epoca="$(git -C "$raiz" log -1 --format=%ct 2>/dev/null || stat -c %Y "$raiz/CMakeLists.txt")"
 # The Linux build, where the test host and com-versao come from.
 build_linux="${TAVOLUNE_BUILD_DIR:-$raiz/build}"
 

@@ -69,6 +69,19 @@ QByteArray EsperadoSh(const QByteArray &nome, qint64 id)
 }
 
 #ifndef _WIN32
+// A stand-in for the old program, which the POSIX script ends by its id
+// (this test's own process must live on); ended with this object.
+struct ProgramaEmExecucao
+{
+    QProcess processo;
+    ProgramaEmExecucao() { processo.start(u"sleep"_s, {u"600"_s}); }
+    ~ProgramaEmExecucao()
+    {
+        processo.kill();
+        processo.waitForFinished(EsperaGenerosaMs);
+    }
+};
+
 // Ids of the processes running the file at this path.
 QList<qint64> ProcessosDe(const QString &caminho)
 {
@@ -195,6 +208,19 @@ class TesteAutoAtualizacao : public QObject
     {
         m_host.Definir("/tavolune/down/Tavolune.exe", RotaCom("application/octet-stream", executavel, status));
         m_host.Definir("/tavolune/down/Tavolune.exe.sig", RotaCom("application/octet-stream", assinatura, statusDaAssinatura));
+    }
+
+    // The program started as a process: the test host as its maker's
+    // server, the key it checks updates with, its lock in a folder of its own.
+    QProcessEnvironment AmbienteDoPrograma(const QString &chavePublicaHex, const QString &pastaDaTrava) const
+    {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(u"TAVOLUNE_SERVER"_s, m_host.Url(u"/tavolune/"_s));
+        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
+        ambiente.insert(u"TAVOLUNE_UPDATE_PUBLIC_KEY"_s, chavePublicaHex);
+        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        ambiente.insert(u"XDG_RUNTIME_DIR"_s, pastaDaTrava);
+        return ambiente;
     }
 
     QStringList CaminhosPedidos() const
@@ -366,15 +392,9 @@ private slots:
 
         InterpretadorDoSistema sistema = InterpretadorDesteSistema();
 #ifndef _WIN32
-        // The old program, which the POSIX script ends by its id; this test's own process must live on.
-        QProcess emExecucao;
-        emExecucao.start(u"sleep"_s, {u"600"_s});
-        QVERIFY(emExecucao.waitForStarted(EsperaGenerosaMs));
-        const auto encerrar = qScopeGuard([&] {
-            emExecucao.kill();
-            emExecucao.waitForFinished(EsperaGenerosaMs);
-        });
-        sistema.idDoProcesso = emExecucao.processId();
+        ProgramaEmExecucao antigoEmExecucao;
+        QVERIFY(antigoEmExecucao.processo.waitForStarted(EsperaGenerosaMs));
+        sistema.idDoProcesso = antigoEmExecucao.processo.processId();
 #endif
         const ScriptDeAtualizacao script = ScriptPara(sistema, pasta, u"Tavolune.exe"_s);
         Gravar(script.caminho, script.conteudo);
@@ -401,8 +421,8 @@ private slots:
         QVERIFY(!QFile::exists(novo));
 #ifndef _WIN32
         QCOMPARE(QFile::permissions(programa) & ModoTodo, ModoDoPrograma);
-        QTRY_COMPARE_WITH_TIMEOUT(emExecucao.state(), QProcess::NotRunning, EsperaGenerosaMs);
-        QCOMPARE(emExecucao.exitStatus(), QProcess::CrashExit);
+        QTRY_COMPARE_WITH_TIMEOUT(antigoEmExecucao.processo.state(), QProcess::NotRunning, EsperaGenerosaMs);
+        QCOMPARE(antigoEmExecucao.processo.exitStatus(), QProcess::CrashExit);
 #endif
     }
 
@@ -420,13 +440,9 @@ private slots:
         const QByteArray novo = "#!/bin/sh\npwd > iniciado\n";
         Gravar(pasta + u"novo.upd"_s, novo);
         PrepararProgramaNovo(pasta + u"novo.upd"_s, pasta + nome);
-        QProcess antigo;
-        antigo.start(u"sleep"_s, {u"60"_s});
+        ProgramaEmExecucao antigoEmExecucao;
+        QProcess &antigo = antigoEmExecucao.processo;
         QVERIFY(antigo.waitForStarted(EsperaGenerosaMs));
-        const auto encerrar = qScopeGuard([&] {
-            antigo.kill();
-            antigo.waitForFinished(EsperaGenerosaMs);
-        });
 
         const ScriptDeAtualizacao script = ScriptPara(InterpretadorDesteSistema(), pasta, nome);
         QCOMPARE(script.caminho, pasta + u"atualizar.sh"_s);
@@ -809,12 +825,7 @@ private slots:
         m_host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\":\"" TAVOLUNE_VERSAO "\"}"));
 
         QTemporaryDir trava;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(u"TAVOLUNE_SERVER"_s, m_host.Url(u"/tavolune/"_s));
-        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
-        ambiente.insert(u"TAVOLUNE_UPDATE_PUBLIC_KEY"_s, QString::fromLatin1(m_chaves.publica.toHex()));
-        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        ambiente.insert(u"XDG_RUNTIME_DIR"_s, trava.path());
+        const QProcessEnvironment ambiente = AmbienteDoPrograma(QString::fromLatin1(m_chaves.publica.toHex()), trava.path());
         const QString aviso = u"[caixa] "_s + AvisoNaoInstalada(VersaoNova, QStringLiteral(TAVOLUNE_VERSAO));
         for (const int vezesDoAviso : {1, 0}) {
             QProcess processo;
@@ -882,12 +893,7 @@ openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -o
         Publicar(versaoB, Ler(assinar + u"/Tavolune.exe.sig"_s));
 
         QTemporaryDir trava;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(u"TAVOLUNE_SERVER"_s, m_host.Url(u"/tavolune/"_s));
-        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
-        ambiente.insert(u"TAVOLUNE_UPDATE_PUBLIC_KEY"_s, QString::fromLatin1(Ler(assinar + u"/chave-publica.txt"_s)));
-        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        ambiente.insert(u"XDG_RUNTIME_DIR"_s, trava.path());
+        const QProcessEnvironment ambiente = AmbienteDoPrograma(QString::fromLatin1(Ler(assinar + u"/chave-publica.txt"_s)), trava.path());
         QProcess processo;
         processo.setProcessEnvironment(ambiente);
         processo.setWorkingDirectory(outraPastaAtual ? raiz.path() : dir);

@@ -62,11 +62,13 @@ QByteArray EsperadoCmd(const QByteArray &nome)
         + n + "\r\ndel atualizar.cmd\r\n";
 }
 
+#ifndef _WIN32
 QByteArray EsperadoSh(const QByteArray &nome, qint64 id)
 {
     return "#!/bin/sh\nsleep 2\nkill -9 " + QByteArray::number(id) + " 2>/dev/null\nmv -f novo.upd " + nome + "\n" + nome
         + " &\nrm -f atualizar.sh\n";
 }
+#endif
 
 #ifndef _WIN32
 // A stand-in for the old program, which the POSIX script ends by its id
@@ -312,6 +314,8 @@ private slots:
                             "rm -f atualizar.sh\n"));
     }
 
+#ifndef _WIN32
+    // Names reach the shell in the file-name encoding of POSIX systems.
     void scriptSh_data()
     {
         QTest::addColumn<QString>("nome");
@@ -328,6 +332,7 @@ private slots:
         QFETCH(QByteArray, nomeNoScript);
         QCOMPARE(ScriptSh(nome, 77), EsperadoSh(nomeNoScript, 77));
     }
+#endif
 
     void scriptPara_data()
     {

@@ -9,6 +9,7 @@
 #include "GravacaoSegura.h"
 #include "Mapeamento.h"
 #include "Processo.h"
+#include "Remocao.h"
 #include "ScriptDoSistema.h"
 #include "ScriptsDeAtualizacao.h"
 #include "Versao.h"

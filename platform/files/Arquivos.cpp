@@ -4,17 +4,11 @@
 #include "GravacaoSegura.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 bool ArquivoExiste(const QString &caminho)
 {
     return QFileInfo(caminho).isFile();
-}
-
-bool ApagarArquivo(const QString &caminho)
-{
-    return QFile::remove(caminho) || !QFileInfo::exists(caminho);
 }
 
 bool CriarPasta(const QString &caminho)

@@ -6,9 +6,6 @@
 // True for a file; a folder of that name does not count.
 bool ArquivoExiste(const QString &caminho);
 
-// Removes the file; true when none of that name is left.
-bool ApagarArquivo(const QString &caminho);
-
 // Creates the folder with every missing parent; false when it cannot.
 bool CriarPasta(const QString &caminho);
 

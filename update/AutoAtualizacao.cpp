@@ -67,7 +67,7 @@ QString VersaoDaAtualizacaoValida(const QString &novo, const QString &caminhoExe
         RecusarSeNaoForMaisNova(versao, LerVersaoDoArquivo(caminhoExecutavel));
         return TextoDaVersao(versao.maisSignificativa, versao.menosSignificativa);
     } catch (const ErroPlataforma &) {
-        return {};
+        return {}; // not the update this program fetched: it goes without a word
     }
 }
 
@@ -156,7 +156,7 @@ void AvisarAtualizacaoNaoInstalada(Dialogs &dialogs, const QString &caminhoExecu
     }
     const QString versao = VersaoDaAtualizacaoValida(novo, caminhoExecutavel, chavePublicaHex);
     const bool apagado = ApagarArquivo(novo);
-    ApagarArquivo(CaminhoDaAssinatura(novo));
+    ApagarArquivo(CaminhoDaAssinatura(novo)); // alone, it is never taken for an update: the next start tries again
     if (!versao.isEmpty())
         dialogs.Informar(AvisoDeAtualizacaoNaoInstalada(versao, ObterVersaoAtual(caminhoExecutavel), apagado ? QString() : novo));
 }

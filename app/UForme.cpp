@@ -177,6 +177,7 @@ void TForm1::FormCreate()
     RestaurarEstilo();
     if (!GuardaDeInstanciaUnica())
         return;
+    AvisarAtualizacaoNaoInstalada(m_dialogs, m_configuracao.caminhoExecutavel, m_configuracao.chavePublicaAtualizacao);
     VerificarVersao();
 }
 

@@ -3,38 +3,22 @@
 #include "Arquivos.h"
 #include "Caminhos.h"
 #include "ClienteHttp.h"
+#include "ConferenciaDaAtualizacao.h"
 #include "Dialogs.h"
 #include "Erro.h"
 #include "GravacaoSegura.h"
-#include "PaginaDeCodigo.h"
+#include "Mapeamento.h"
 #include "Processo.h"
+#include "Remocao.h"
+#include "ScriptDoSistema.h"
+#include "ScriptsDeAtualizacao.h"
 #include "Versao.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-
-#include <sodium.h>
 
 #include <algorithm>
 
 namespace {
-
-constexpr qsizetype TamanhoDaAssinatura = crypto_sign_BYTES;
-constexpr qsizetype TamanhoDaChave = crypto_sign_PUBLICKEYBYTES;
-
-QByteArray Linhas(std::initializer_list<QByteArray> linhas, const char *fimDeLinha)
-{
-    QByteArray script;
-    for (const QByteArray &linha : linhas)
-        script += linha + fimDeLinha;
-    return script;
-}
-
-QString Nativo(const QString &caminho)
-{
-    return QDir::toNativeSeparators(caminho);
-}
 
 ReceptorDoCorpo Receptor(std::function<void(QByteArrayView)> aoReceber)
 {
@@ -45,21 +29,56 @@ ReceptorDoCorpo Receptor(std::function<void(QByteArrayView)> aoReceber)
     return receptor;
 }
 
-void ConferirArquivo(const QString &caminho, const QByteArray &assinatura, const QByteArray &chavePublica)
+// The detached signature of the new executable: never more than a
+// signature's bytes are kept of a body, however large.
+QByteArray BaixarAssinatura(ClienteHttp &cliente, const QUrl &endereco)
 {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw ErroPlataforma(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(Nativo(caminho), arquivo.errorString()));
-    if (arquivo.size() == 0)
-        throw ErroPlataforma(QStringLiteral("o arquivo baixado está vazio; ele foi apagado"));
-    // Mapped, not copied: the executable is never held in memory.
-    const uchar *dados = arquivo.map(0, arquivo.size());
-    if (dados == nullptr)
-        throw ErroPlataforma(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(Nativo(caminho), arquivo.errorString()));
-    const bool confere = AssinaturaConfere(QByteArrayView(dados, arquivo.size()), assinatura, chavePublica);
-    arquivo.unmap(const_cast<uchar *>(dados));
-    if (!confere)
-        throw ErroPlataforma(QStringLiteral("a assinatura não confere com o arquivo baixado, que foi apagado"));
+    QByteArray lida;
+    qint64 tamanho = 0;
+    ReceptorDoCorpo receptor = Receptor([&](QByteArrayView bloco) {
+        tamanho += bloco.size();
+        if (lida.size() < TamanhoDaAssinatura)
+            lida.append(bloco.first(std::min(bloco.size(), TamanhoDaAssinatura - lida.size())));
+    });
+    const int status = cliente.Get(endereco, receptor).status;
+    if (status != 200)
+        throw ErroPlataforma(QStringLiteral("o servidor não tem a assinatura da nova versão (código HTTP %1); "
+                                            "o arquivo baixado foi apagado")
+                                 .arg(status));
+    if (tamanho != TamanhoDaAssinatura)
+        throw ErroPlataforma(QStringLiteral("a assinatura da nova versão tem %1 bytes em vez de %2; "
+                                            "o arquivo baixado foi apagado")
+                                 .arg(tamanho)
+                                 .arg(TamanhoDaAssinatura));
+    return lida;
+}
+
+// The version text of the update left at `novo` when it is still the
+// signed, newer build this program fetched; empty otherwise.
+QString VersaoDaAtualizacaoValida(const QString &novo, const QString &caminhoExecutavel, const QString &chavePublicaHex)
+{
+    try {
+        const QByteArray chave = ChavePublicaDeAtualizacao(chavePublicaHex);
+        const Mapeamento assinatura(CaminhoDaAssinatura(novo));
+        if (!assinatura.Mapeado())
+            return {};
+        ConferirArquivo(novo, assinatura.Dados(), chave);
+        const VersaoDoArquivo versao = LerVersaoDoArquivo(novo);
+        RecusarSeNaoForMaisNova(versao, LerVersaoDoArquivo(caminhoExecutavel));
+        return TextoDaVersao(versao.maisSignificativa, versao.menosSignificativa);
+    } catch (const ErroPlataforma &) {
+        return {}; // not the update this program fetched: it goes without a word
+    }
+}
+
+QString AvisoDeAtualizacaoNaoInstalada(const QString &versaoBaixada, const QString &versaoAtual, const QString &naoApagado)
+{
+    const QString arquivo = naoApagado.isEmpty()
+        ? QStringLiteral("O arquivo baixado foi apagado")
+        : QStringLiteral("O arquivo baixado, %1, não pôde ser apagado").arg(QDir::toNativeSeparators(naoApagado));
+    return QStringLiteral("\u26A0 A versão %1 foi baixada, mas não pôde ser posta no lugar deste programa, que continua na versão %2. ")
+               .arg(versaoBaixada, versaoAtual)
+        + arquivo + QStringLiteral("; a atualização pode ser tentada de novo em \"Ajuda \u2192 Atualizar Versão \".");
 }
 
 } // namespace
@@ -74,94 +93,9 @@ QUrl EnderecoDaAssinatura(const QString &servidor)
     return QUrl(servidor + QStringLiteral("down/Tavolune.exe.sig"));
 }
 
-QByteArray ScriptCmd(const QString &nomeDoExecutavel, unsigned pagina)
+QString CaminhoDaAssinatura(const QString &download)
 {
-    QString nome = nomeDoExecutavel;
-    nome.replace(u'%', QStringLiteral("%%")); // a script expands %…%, even between quotes
-    const std::optional<std::string> codificado = CodificarNaPagina(nome.toStdU16String(), pagina);
-    if (!codificado)
-        throw ErroPlataforma(QStringLiteral("o nome do programa \"%1\" não pode ser escrito na página de código %2 "
-                                            "do console; renomeie o arquivo e tente de novo")
-                                 .arg(nomeDoExecutavel)
-                                 .arg(pagina));
-    const QByteArray entreAspas = '"' + QByteArray::fromStdString(*codificado) + '"';
-    // taskkill by image name, not by process id: Windows keeps a running
-    // executable locked, so every process still running this file, whoever
-    // started it, must end before the del and the rename can work.
-    return Linhas({"@echo off", "timeout /t 2 >nul", "taskkill /f /im " + entreAspas, "del " + entreAspas, "rename novo.upd " + entreAspas,
-                   "start \"\" " + entreAspas, "del atualizar.cmd"},
-                  "\r\n");
-}
-
-QString AspasDoShell(const QString &texto)
-{
-    QString citado = texto;
-    citado.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + citado + u'\'';
-}
-
-QByteArray ScriptSh(const QString &nomeDoExecutavel, qint64 idDoProcesso)
-{
-    // "./" keeps a name that starts with "-" from reading as an option, and
-    // the new program from being looked up in PATH.
-    const QByteArray nome = QFile::encodeName(AspasDoShell(QStringLiteral("./") + nomeDoExecutavel));
-    return Linhas({"#!/bin/sh", "sleep 2", "kill -9 " + QByteArray::number(idDoProcesso) + " 2>/dev/null", "rm -f " + nome,
-                   "mv -f novo.upd " + nome + " && chmod +x " + nome, nome + " &", "rm -f atualizar.sh"},
-                  "\n");
-}
-
-ScriptDeAtualizacao ScriptDesteSistema(const QString &pastaDoExecutavel, const QString &nomeDoExecutavel)
-{
-#ifdef _WIN32
-    const QString caminho = pastaDoExecutavel + QStringLiteral("atualizar.cmd");
-    return {caminho, ScriptCmd(nomeDoExecutavel, PaginaDeCodigoOem()), u'"' + Nativo(caminho) + u'"'};
-#else
-    const QString caminho = pastaDoExecutavel + QStringLiteral("atualizar.sh");
-    return {caminho, ScriptSh(nomeDoExecutavel, QCoreApplication::applicationPid()), QStringLiteral("/bin/sh ") + AspasDoShell(caminho)};
-#endif
-}
-
-QByteArray ChavePublicaDeAtualizacao(const QString &hex)
-{
-    const bool soDigitos = std::all_of(
-        hex.begin(), hex.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
-    if (hex.size() != 2 * TamanhoDaChave || !soDigitos)
-        throw ErroPlataforma(QStringLiteral("a chave pública das atualizações (TAVOLUNE_UPDATE_PUBLIC_KEY) "
-                                            "não tem 64 dígitos hexadecimais"));
-    const QByteArray chave = QByteArray::fromHex(hex.toLatin1());
-    if (chave.count('\0') == chave.size())
-        throw ErroPlataforma(QStringLiteral("esta cópia do programa foi compilada sem a chave pública das "
-                                            "atualizações, por isso não pode conferir nenhuma"));
-    return chave;
-}
-
-bool AssinaturaConfere(QByteArrayView dados, QByteArrayView assinatura, QByteArrayView chavePublica)
-{
-    if (sodium_init() < 0 || assinatura.size() != TamanhoDaAssinatura || chavePublica.size() != TamanhoDaChave)
-        return false;
-    static const unsigned char vazio = 0; // a valid address for an empty message
-    const auto *mensagem = dados.isEmpty() ? &vazio : reinterpret_cast<const unsigned char *>(dados.data());
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(assinatura.data()), mensagem,
-                                       static_cast<unsigned long long>(dados.size()),
-                                       reinterpret_cast<const unsigned char *>(chavePublica.data()))
-        == 0;
-}
-
-void RecusarSeNaoForMaisNova(const VersaoDoArquivo &baixada, const VersaoDoArquivo &atual)
-{
-    if (baixada.estado != VersaoDoArquivo::Estado::Lida)
-        throw ErroPlataforma(QStringLiteral("não foi possível ler a versão do arquivo baixado; ele foi apagado"));
-    const QString textoBaixado = TextoDaVersao(baixada.maisSignificativa, baixada.menosSignificativa);
-    if (atual.estado != VersaoDoArquivo::Estado::Lida)
-        throw ErroPlataforma(QStringLiteral("não foi possível ler a versão atual do programa para compará-la com a baixada (%1); "
-                                            "o arquivo baixado foi apagado")
-                                 .arg(textoBaixado));
-    // The four numbers, first to last, order the versions as one 64-bit number.
-    const auto numero = [](const VersaoDoArquivo &versao) { return (quint64(versao.maisSignificativa) << 32) | versao.menosSignificativa; };
-    if (numero(baixada) <= numero(atual))
-        throw ErroPlataforma(QStringLiteral("a versão baixada (%1) não é mais nova que a atual (%2); "
-                                            "o arquivo baixado foi apagado")
-                                 .arg(textoBaixado, TextoDaVersao(atual.maisSignificativa, atual.menosSignificativa)));
+    return download + QStringLiteral(".sig");
 }
 
 void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl &assinatura, const QString &destino,
@@ -176,34 +110,19 @@ void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl 
         arquivo.Concluir(); // the answer's body stays there, whole, for whoever looks
         throw ErroPlataforma(QStringLiteral("o servidor respondeu ao download com o código HTTP %1").arg(status));
     }
-
     // From here on the file is not trusted: it takes its name only if its signature holds.
-    QByteArray lida;
-    qint64 tamanho = 0;
-    ReceptorDoCorpo receptor = Receptor([&](QByteArrayView bloco) {
-        tamanho += bloco.size();
-        if (lida.size() < TamanhoDaAssinatura) // never more than a signature of a large body
-            lida.append(bloco.first(std::min(bloco.size(), TamanhoDaAssinatura - lida.size())));
-    });
-    const int statusDaAssinatura = cliente.Get(assinatura, receptor).status;
-    if (statusDaAssinatura != 200)
-        throw ErroPlataforma(QStringLiteral("o servidor não tem a assinatura da nova versão (código HTTP %1); "
-                                            "o arquivo baixado foi apagado")
-                                 .arg(statusDaAssinatura));
-    if (tamanho != TamanhoDaAssinatura)
-        throw ErroPlataforma(QStringLiteral("a assinatura da nova versão tem %1 bytes em vez de %2; "
-                                            "o arquivo baixado foi apagado")
-                                 .arg(tamanho)
-                                 .arg(TamanhoDaAssinatura));
+    const QByteArray lida = BaixarAssinatura(cliente, assinatura);
     arquivo.Concluir([&](const QString &gravado) {
         ConferirArquivo(gravado, lida, chavePublica);
         RecusarSeNaoForMaisNova(LerVersaoDoArquivo(gravado), versaoAtual);
     });
+    // Kept so that a start that finds the file still there can tell it is this update.
+    GravarArquivo(CaminhoDaAssinatura(destino), lida);
 }
 
 void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QString &pastaDoExecutavel)
 {
-    if (!IniciarProcessoOculto(linhaDeComando.toStdU16String(), Nativo(pastaDoExecutavel).toStdU16String()))
+    if (!IniciarProcessoOculto(linhaDeComando.toStdU16String(), QDir::toNativeSeparators(pastaDoExecutavel).toStdU16String()))
         dialogs.Informar(QStringLiteral("Erro ao iniciar o processo."));
 }
 
@@ -213,10 +132,12 @@ bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &c
     try {
         const QString pasta = PastaDoExecutavel(caminhoExecutavel);
         // Built before anything is fetched: a name the script cannot hold stops the update here.
-        const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, NomeDoExecutavel(caminhoExecutavel));
+        const ScriptDeAtualizacao script = ScriptPara(InterpretadorDesteSistema(), pasta, NomeDoExecutavel(caminhoExecutavel));
         const QByteArray chave = ChavePublicaDeAtualizacao(chavePublicaHex);
-        BaixarAtualizacao(cliente(), EnderecoDoExecutavelNovo(servidor), EnderecoDaAssinatura(servidor),
-                          pasta + QLatin1String(NomeDoDownloadDaAtualizacao), chave, LerVersaoDoArquivo(caminhoExecutavel));
+        const QString novo = pasta + QLatin1String(NomeDoDownloadDaAtualizacao);
+        BaixarAtualizacao(cliente(), EnderecoDoExecutavelNovo(servidor), EnderecoDaAssinatura(servidor), novo, chave,
+                          LerVersaoDoArquivo(caminhoExecutavel));
+        PrepararProgramaNovo(novo, caminhoExecutavel);
         GravarArquivo(script.caminho, script.conteudo);
         ExecutarComando(dialogs, script.linhaDeComando, pasta);
         return true;
@@ -224,4 +145,18 @@ bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &c
         dialogs.Informar(QStringLiteral("\u26A0 Erro ao baixar atualização: ") + erro.Mensagem());
         return false;
     }
+}
+
+void AvisarAtualizacaoNaoInstalada(Dialogs &dialogs, const QString &caminhoExecutavel, const QString &chavePublicaHex)
+{
+    const QString novo = PastaDoExecutavel(caminhoExecutavel) + QLatin1String(NomeDoDownloadDaAtualizacao);
+    if (!ArquivoExiste(novo)) {
+        ApagarArquivo(CaminhoDaAssinatura(novo)); // left by an update that was put in place
+        return;
+    }
+    const QString versao = VersaoDaAtualizacaoValida(novo, caminhoExecutavel, chavePublicaHex);
+    const bool apagado = ApagarArquivo(novo);
+    ApagarArquivo(CaminhoDaAssinatura(novo)); // alone, it is never taken for an update: the next start tries again
+    if (!versao.isEmpty())
+        dialogs.Informar(AvisoDeAtualizacaoNaoInstalada(versao, ObterVersaoAtual(caminhoExecutavel), apagado ? QString() : novo));
 }

@@ -1,6 +1,6 @@
 #include "VersaoArquivo.h"
 
-#include <QFile>
+#include "Mapeamento.h"
 
 #include <cstring>
 
@@ -37,14 +37,11 @@ QByteArray BytesDoBlocoDeVersao(std::uint32_t maisSignificativa, std::uint32_t m
 
 VersaoDoArquivo LerVersaoDoArquivo(const QString &caminho)
 {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly) || arquivo.size() == 0)
-        return {};
     // Mapped, not read: the file may be a whole downloaded executable.
-    const uchar *mapa = arquivo.map(0, arquivo.size());
-    if (mapa == nullptr)
+    const Mapeamento mapa(caminho);
+    if (!mapa.Mapeado() || mapa.Dados().isEmpty())
         return {};
-    const QByteArray dados = QByteArray::fromRawData(reinterpret_cast<const char *>(mapa), arquivo.size());
+    const QByteArray dados = QByteArray::fromRawData(mapa.Dados().data(), mapa.Dados().size());
     const QByteArray chave = BytesDaChave();
     const QByteArray assinatura = BytesDe(AssinaturaDoBlocoDeVersao);
     constexpr qsizetype tamanho = sizeof(BlocoDeVersaoEmbutido);

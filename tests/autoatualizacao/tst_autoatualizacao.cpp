@@ -1,6 +1,7 @@
 #include "ArquivosDeTeste.h"
 #include "AutoAtualizacao.h"
 #include "ClienteHttp.h"
+#include "ConferenciaDaAtualizacao.h"
 #include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
 #include "Erro.h"
@@ -8,10 +9,13 @@
 #include "ExecutavelComVersao.h"
 #include "PaginaDeCodigo.h"
 #include "Processo.h"
+#include "ScriptDoSistema.h"
+#include "ScriptsDeAtualizacao.h"
 #include "Versao.h"
 #include "VersaoArquivo.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -52,19 +56,34 @@ struct ParDeChaves
 QByteArray EsperadoCmd(const QByteArray &nome)
 {
     const QByteArray n = '"' + nome + '"';
-    return "@echo off\r\ntimeout /t 2 >nul\r\ntaskkill /f /im " + n + "\r\ndel " + n + "\r\nrename novo.upd " + n + "\r\nstart \"\" " + n
-        + "\r\ndel atualizar.cmd\r\n";
+    return "@echo off\r\ntimeout /t 2 >nul\r\ntaskkill /f /im " + n + "\r\nset tentativas=0\r\n:trocar\r\nmove /y novo.upd " + n
+        + " >nul\r\nif not exist novo.upd goto iniciar\r\nset /a tentativas+=1\r\nif %tentativas% geq 30 goto iniciar\r\n"
+          "timeout /t 1 >nul\r\ngoto trocar\r\n:iniciar\r\nstart \"\" "
+        + n + "\r\ndel atualizar.cmd\r\n";
 }
 
 #ifndef _WIN32
 QByteArray EsperadoSh(const QByteArray &nome, qint64 id)
 {
-    return "#!/bin/sh\nsleep 2\nkill -9 " + QByteArray::number(id) + " 2>/dev/null\nrm -f " + nome + "\nmv -f novo.upd " + nome
-        + " && chmod +x " + nome + "\n" + nome + " &\nrm -f atualizar.sh\n";
+    return "#!/bin/sh\nsleep 2\nkill -9 " + QByteArray::number(id) + " 2>/dev/null\nmv -f novo.upd " + nome + "\n" + nome
+        + " &\nrm -f atualizar.sh\n";
 }
 #endif
 
 #ifndef _WIN32
+// A stand-in for the old program, which the POSIX script ends by its id
+// (this test's own process must live on); ended with this object.
+struct ProgramaEmExecucao
+{
+    QProcess processo;
+    ProgramaEmExecucao() { processo.start(u"sleep"_s, {u"600"_s}); }
+    ~ProgramaEmExecucao()
+    {
+        processo.kill();
+        processo.waitForFinished(EsperaGenerosaMs);
+    }
+};
+
 // Ids of the processes running the file at this path.
 QList<qint64> ProcessosDe(const QString &caminho)
 {
@@ -81,18 +100,39 @@ QList<qint64> ProcessosDe(const QString &caminho)
     return ids;
 }
 
-// The executable as the build made it, with another version in its block
-// (and in the copy that the debugging information may keep of it).
+#endif
+
+// The fixed part of a version block up to the file version: signature,
+// structure version, the two halves. Windows' version resource and the block
+// the build embeds elsewhere both begin so, little-endian.
+QByteArray InicioDoBlocoDeVersao(std::uint32_t ms, std::uint32_t ls)
+{
+    QByteArray bytes;
+    for (const std::uint32_t palavra : {std::uint32_t(0xFEEF04BD), std::uint32_t(0x00010000), ms, ls})
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((palavra >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// An executable as the build made it, with another file version (also in
+// the copy that the debugging information may keep); empty when the
+// build's own version is not found in it.
 QByteArray ComVersao(QByteArray executavel, std::uint32_t ms, std::uint32_t ls)
 {
     const QStringList partes = QStringLiteral(TAVOLUNE_VERSAO).split(u'.');
     const QByteArray atual =
-        BytesDoBlocoDeVersao((partes[0].toUInt() << 16) | partes[1].toUInt(), (partes[2].toUInt() << 16) | partes[3].toUInt());
+        InicioDoBlocoDeVersao((partes[0].toUInt() << 16) | partes[1].toUInt(), (partes[2].toUInt() << 16) | partes[3].toUInt());
     if (!executavel.contains(atual))
         return {};
-    return executavel.replace(atual, BytesDoBlocoDeVersao(ms, ls));
+    return executavel.replace(atual, InicioDoBlocoDeVersao(ms, ls));
 }
-#endif
+
+// The mode bits of a file, without Qt's flags for the current user.
+constexpr QFile::Permissions ModoTodo = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup
+    | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// What the tests give the program's file, to see that the new one keeps it.
+constexpr QFile::Permissions ModoDoPrograma = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
 
 // A file version from its text, or from the words "sem bloco" and "ilegível".
 VersaoDoArquivo Versao(const QString &texto)
@@ -106,7 +146,15 @@ VersaoDoArquivo Versao(const QString &texto)
 }
 
 // The update script's file name on this system.
-const QString NomeDoScript = QFileInfo(ScriptDesteSistema(u"/"_s, u"Tavolune"_s).caminho).fileName();
+const QString NomeDoScript = QFileInfo(ScriptPara(InterpretadorDesteSistema(), u"/"_s, u"Tavolune"_s).caminho).fileName();
+
+// The message of a start that finds the update still beside it.
+QString AvisoNaoInstalada(const QString &baixada, const QString &atual)
+{
+    return u"\u26A0 A versão %1 foi baixada, mas não pôde ser posta no lugar deste programa, que continua na versão %2. "
+           u"O arquivo baixado foi apagado; a atualização pode ser tentada de novo em \"Ajuda \u2192 Atualizar Versão \"."_s.arg(baixada,
+                                                                                                                                 atual);
+}
 
 } // namespace
 
@@ -164,6 +212,19 @@ class TesteAutoAtualizacao : public QObject
         m_host.Definir("/tavolune/down/Tavolune.exe.sig", RotaCom("application/octet-stream", assinatura, statusDaAssinatura));
     }
 
+    // The program started as a process: the test host as its maker's
+    // server, the key it checks updates with, its lock in a folder of its own.
+    QProcessEnvironment AmbienteDoPrograma(const QString &chavePublicaHex, const QString &pastaDaTrava) const
+    {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(u"TAVOLUNE_SERVER"_s, m_host.Url(u"/tavolune/"_s));
+        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
+        ambiente.insert(u"TAVOLUNE_UPDATE_PUBLIC_KEY"_s, chavePublicaHex);
+        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        ambiente.insert(u"XDG_RUNTIME_DIR"_s, pastaDaTrava);
+        return ambiente;
+    }
+
     QStringList CaminhosPedidos() const
     {
         QStringList caminhos;
@@ -183,14 +244,23 @@ private slots:
         m_assinatura = m_chaves.Assinar(m_publicado);
     }
 
-    void scriptCmdTemSeteLinhas()
+    // One move in place of the old delete and rename: the old file is never
+    // gone before the new one stands in its place.
+    void scriptCmdTrocaNumPasso()
     {
         QCOMPARE(ScriptCmd(u"Tavolune.exe"_s, 850),
                  QByteArray("@echo off\r\n"
                             "timeout /t 2 >nul\r\n"
                             "taskkill /f /im \"Tavolune.exe\"\r\n"
-                            "del \"Tavolune.exe\"\r\n"
-                            "rename novo.upd \"Tavolune.exe\"\r\n"
+                            "set tentativas=0\r\n"
+                            ":trocar\r\n"
+                            "move /y novo.upd \"Tavolune.exe\" >nul\r\n"
+                            "if not exist novo.upd goto iniciar\r\n"
+                            "set /a tentativas+=1\r\n"
+                            "if %tentativas% geq 30 goto iniciar\r\n"
+                            "timeout /t 1 >nul\r\n"
+                            "goto trocar\r\n"
+                            ":iniciar\r\n"
                             "start \"\" \"Tavolune.exe\"\r\n"
                             "del atualizar.cmd\r\n"));
     }
@@ -233,21 +303,19 @@ private slots:
         }
     }
 
-#ifndef _WIN32
-    // The POSIX script and the whole swap as processes; under Wine scripts/windows --test
-    // swaps the real Tavolune.exe through the real atualizar.cmd.
-    void scriptShTemSeteLinhas()
+    void scriptShTrocaNumPasso()
     {
         QCOMPARE(ScriptSh(u"Tavolune"_s, 4321),
                  QByteArray("#!/bin/sh\n"
                             "sleep 2\n"
                             "kill -9 4321 2>/dev/null\n"
-                            "rm -f './Tavolune'\n"
-                            "mv -f novo.upd './Tavolune' && chmod +x './Tavolune'\n"
+                            "mv -f novo.upd './Tavolune'\n"
                             "'./Tavolune' &\n"
                             "rm -f atualizar.sh\n"));
     }
 
+#ifndef _WIN32
+    // Names reach the shell in the file-name encoding of POSIX systems.
     void scriptSh_data()
     {
         QTest::addColumn<QString>("nome");
@@ -264,7 +332,106 @@ private slots:
         QFETCH(QByteArray, nomeNoScript);
         QCOMPARE(ScriptSh(nome, 77), EsperadoSh(nomeNoScript, 77));
     }
+#endif
 
+    void scriptPara_data()
+    {
+        QTest::addColumn<InterpretadorDoSistema>("sistema");
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<ScriptDeAtualizacao>("script");
+        const QString nome = u"Meu Tavolune.exe"_s;
+        QTest::newRow("cmd") << InterpretadorDoSistema{InterpretadorDoSistema::Tipo::Cmd, 850, 0} << u"C:/Programas/Tavolune 2/"_s
+                             << ScriptDeAtualizacao{u"C:/Programas/Tavolune 2/atualizar.cmd"_s, ScriptCmd(nome, 850),
+                                                    u"\"C:\\Programas\\Tavolune 2\\atualizar.cmd\""_s};
+        QTest::newRow("sh") << InterpretadorDoSistema{InterpretadorDoSistema::Tipo::Sh, 0, 4321} << u"/opt/O'Brien/"_s
+                            << ScriptDeAtualizacao{u"/opt/O'Brien/atualizar.sh"_s, ScriptSh(nome, 4321),
+                                                   u"/bin/sh '/opt/O'\\''Brien/atualizar.sh'"_s};
+    }
+    void scriptPara()
+    {
+        QFETCH(InterpretadorDoSistema, sistema);
+        QFETCH(QString, pasta);
+        QFETCH(ScriptDeAtualizacao, script);
+        const ScriptDeAtualizacao feito = ScriptPara(sistema, pasta, u"Meu Tavolune.exe"_s);
+        QCOMPARE(feito.linhaDeComando, script.linhaDeComando);
+        QVERIFY(feito == script);
+    }
+
+    // The real script of this system, as its interpreter runs it, while
+    // another process holds the new file (an antivirus scanning it) or the
+    // old one (the old program still ending). The folder, polled every 50 ms
+    // from the script's start to its end, always holds a program, and once
+    // the hold ends the new version runs.
+    void trocaSempreDeixaUmPrograma_data()
+    {
+        QTest::addColumn<QString>("segurado");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("novo.upd held 5 s from its appearance") << QString::fromLatin1(NomeDoDownloadDaAtualizacao) << 5000;
+        QTest::newRow("the old program held 3 s") << u"Tavolune.exe"_s << 3000;
+    }
+    void trocaSempreDeixaUmPrograma()
+    {
+        QFETCH(QString, segurado);
+        QFETCH(int, ms);
+        QTemporaryDir raiz;
+        const QString pasta = raiz.filePath(u"pasta com espaço"_s) + u'/';
+        QVERIFY(QDir().mkpath(pasta));
+        const QString programa = pasta + u"Tavolune.exe"_s;
+        const QString novo = pasta + QLatin1String(NomeDoDownloadDaAtualizacao);
+        const QString iniciado = pasta + u"iniciado.txt"_s;
+        const QString solto = raiz.filePath(u"solto.txt"_s);
+        const QByteArray antigo = Ler(QStringLiteral(TAVOLUNE_AUXILIAR_DA_TROCA));
+        const QByteArray publicado = ComVersao(antigo, 0x00090008, 0x00070006);
+        QVERIFY(!publicado.isEmpty());
+        Gravar(programa, antigo);
+        QVERIFY(QFile::setPermissions(programa, ModoDoPrograma));
+
+        QProcess segurador;
+        segurador.setWorkingDirectory(raiz.path()); // where it marks the end of its hold
+        segurador.start(QStringLiteral(TAVOLUNE_AUXILIAR_DA_TROCA), {u"segurar"_s, pasta + segurado, QString::number(ms)});
+        QVERIFY(segurador.waitForStarted(EsperaGenerosaMs));
+        Gravar(novo, publicado);
+        PrepararProgramaNovo(novo, programa);
+        QVERIFY(segurador.waitForReadyRead(EsperaGenerosaMs));
+        QCOMPARE(segurador.readAllStandardOutput().trimmed(), QByteArray("segurando"));
+
+        InterpretadorDoSistema sistema = InterpretadorDesteSistema();
+#ifndef _WIN32
+        ProgramaEmExecucao antigoEmExecucao;
+        QVERIFY(antigoEmExecucao.processo.waitForStarted(EsperaGenerosaMs));
+        sistema.idDoProcesso = antigoEmExecucao.processo.processId();
+#endif
+        const ScriptDeAtualizacao script = ScriptPara(sistema, pasta, u"Tavolune.exe"_s);
+        Gravar(script.caminho, script.conteudo);
+        QVERIFY(IniciarProcessoOculto(script.linhaDeComando.toStdU16String(), QDir::toNativeSeparators(pasta).toStdU16String()));
+
+        QElapsedTimer tempo;
+        tempo.start();
+        int sondagens = 0;
+        while (!QFile::exists(iniciado) || QFile::exists(script.caminho) || segurador.state() != QProcess::NotRunning) {
+            ++sondagens;
+            QVERIFY2(QFile::exists(programa), qPrintable(u"sem programa na sondagem %1"_s.arg(sondagens)));
+#ifdef _WIN32
+            // Windows moves neither a file held without delete sharing nor over one.
+            QVERIFY2(!QFile::exists(iniciado) || QFile::exists(solto), "a nova versão começou antes de o arquivo ser solto");
+#endif
+            QVERIFY2(tempo.elapsed() < EsperaGenerosaMs, "a troca não terminou");
+            QTest::qWait(50);
+        }
+        QVERIFY(QFile::exists(programa));
+        QCOMPARE(segurador.exitCode(), 0);
+        QVERIFY(QFile::exists(solto));
+        QCOMPARE(Ler(iniciado), VersaoNova.toUtf8());
+        QCOMPARE(Ler(programa), publicado);
+        QVERIFY(!QFile::exists(novo));
+#ifndef _WIN32
+        QCOMPARE(QFile::permissions(programa) & ModoTodo, ModoDoPrograma);
+        QTRY_COMPARE_WITH_TIMEOUT(antigoEmExecucao.processo.state(), QProcess::NotRunning, EsperaGenerosaMs);
+        QCOMPARE(antigoEmExecucao.processo.exitStatus(), QProcess::CrashExit);
+#endif
+    }
+
+#ifndef _WIN32
     // The script as the shell runs it: the old process ends, the file is
     // swapped, the new one starts in its folder, and the script goes.
     void scriptShTrocaOArquivo()
@@ -274,17 +441,15 @@ private slots:
         QVERIFY(QDir().mkpath(pasta));
         const QString nome = u"-x O'Brien $HOME `id` \"a\""_s;
         Gravar(pasta + nome, "velho");
+        QVERIFY(QFile::setPermissions(pasta + nome, ModoDoPrograma));
         const QByteArray novo = "#!/bin/sh\npwd > iniciado\n";
         Gravar(pasta + u"novo.upd"_s, novo);
-        QProcess antigo;
-        antigo.start(u"sleep"_s, {u"60"_s});
+        PrepararProgramaNovo(pasta + u"novo.upd"_s, pasta + nome);
+        ProgramaEmExecucao antigoEmExecucao;
+        QProcess &antigo = antigoEmExecucao.processo;
         QVERIFY(antigo.waitForStarted(EsperaGenerosaMs));
-        const auto encerrar = qScopeGuard([&] {
-            antigo.kill();
-            antigo.waitForFinished(EsperaGenerosaMs);
-        });
 
-        const ScriptDeAtualizacao script = ScriptDesteSistema(pasta, nome);
+        const ScriptDeAtualizacao script = ScriptPara(InterpretadorDesteSistema(), pasta, nome);
         QCOMPARE(script.caminho, pasta + u"atualizar.sh"_s);
         QCOMPARE(script.conteudo, ScriptSh(nome, QCoreApplication::applicationPid()));
         // This test's own process must live on: the script ends the stand-in.
@@ -295,7 +460,7 @@ private slots:
         QCOMPARE(antigo.exitStatus(), QProcess::CrashExit);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pasta + u"iniciado"_s) && !QFile::exists(script.caminho), EsperaGenerosaMs);
         QCOMPARE(Ler(pasta + nome), novo);
-        QVERIFY(QFileInfo(pasta + nome).isExecutable());
+        QCOMPARE(QFile::permissions(pasta + nome) & ModoTodo, ModoDoPrograma);
         QVERIFY(!QFile::exists(pasta + u"novo.upd"_s));
         QTRY_COMPARE_WITH_TIMEOUT(Ler(pasta + u"iniciado"_s), QFile::encodeName(QDir(pasta).canonicalPath()) + '\n', EsperaGenerosaMs);
     }
@@ -471,6 +636,7 @@ private slots:
         const auto programa = AbrirPrograma();
         const QByteArray antigo = ExecutavelComVersao(0x00010000, 0);
         Gravar(programa->Arquivo(u"Tavolune"_s), antigo);
+        QVERIFY(QFile::setPermissions(programa->Arquivo(u"Tavolune"_s), ModoDoPrograma));
         Publicar(m_publicado, m_assinatura);
         QVERIFY(QDir().mkpath(programa->Arquivo(NomeDoScript)));
 
@@ -480,8 +646,62 @@ private slots:
                                                                + QDir::toNativeSeparators(programa->Arquivo(NomeDoScript)) + u": "_s),
                  qPrintable(programa->dialogs.Textos().first()));
         QCOMPARE(Ler(programa->Arquivo(u"novo.upd"_s)), m_publicado); // complete and checked
+        QCOMPARE(Ler(programa->Arquivo(u"novo.upd.sig"_s)), m_assinatura);
+#ifndef _WIN32
+        // Given before the script runs, so the swap needs no change of mode afterwards.
+        QCOMPARE(QFile::permissions(programa->Arquivo(u"novo.upd"_s)) & ModoTodo, ModoDoPrograma);
+#endif
         QVERIFY(QFileInfo(programa->Arquivo(NomeDoScript)).isDir());
         QCOMPARE(Ler(programa->Arquivo(u"Tavolune"_s)), antigo);
+    }
+
+    // A start that finds an update beside it, which its script could not put
+    // in place: said once when it is still the signed, newer build; any
+    // other such file goes without a word. Nothing of it is left either way.
+    void atualizacaoNaoInstalada_data()
+    {
+        QByteArray umByteTrocado = m_publicado;
+        umByteTrocado[1000000] = char(umByteTrocado[1000000] ^ 0x40);
+        const QByteArray igual = ExecutavelComVersao(0x00020003, 0);
+        const QByteArray velha = ExecutavelComVersao(0x00020002, 0x00090009);
+        const QByteArray ausente = "(ausente)";
+        QTest::addColumn<QByteArray>("novo");       // "(ausente)": no such file
+        QTest::addColumn<QByteArray>("assinatura"); // likewise
+        QTest::addColumn<QStringList>("textos");
+        QTest::newRow("signed and newer") << m_publicado << m_assinatura << QStringList{AvisoNaoInstalada(VersaoNova, u"2.3.0.0"_s)};
+        QTest::newRow("no signature beside it") << m_publicado << ausente << QStringList();
+        QTest::newRow("another key's signature") << m_publicado << m_outrasChaves.Assinar(m_publicado) << QStringList();
+        QTest::newRow("one byte changed") << umByteTrocado << m_assinatura << QStringList();
+        QTest::newRow("63-byte signature") << m_publicado << m_assinatura.left(63) << QStringList();
+        QTest::newRow("signed, same version") << igual << m_chaves.Assinar(igual) << QStringList();
+        QTest::newRow("signed, older") << velha << m_chaves.Assinar(velha) << QStringList();
+        QTest::newRow("signed, empty") << QByteArray() << m_chaves.Assinar({}) << QStringList();
+        QTest::newRow("only a signature, after a swap that worked") << ausente << m_assinatura << QStringList();
+        QTest::newRow("nothing") << ausente << ausente << QStringList();
+    }
+    void atualizacaoNaoInstalada()
+    {
+        QFETCH(QByteArray, novo);
+        QFETCH(QByteArray, assinatura);
+        QFETCH(QStringList, textos);
+        const auto programa = AbrirPrograma();
+        const QByteArray antigo = ExecutavelComVersao(0x00020003, 0);
+        Gravar(programa->Arquivo(u"Tavolune"_s), antigo);
+        if (novo != "(ausente)")
+            Gravar(programa->Arquivo(u"novo.upd"_s), novo);
+        if (assinatura != "(ausente)")
+            Gravar(programa->Arquivo(u"novo.upd.sig"_s), assinatura);
+        const auto iniciar = [&] {
+            AvisarAtualizacaoNaoInstalada(programa->dialogs, programa->configuracao.caminhoExecutavel,
+                                          programa->configuracao.chavePublicaAtualizacao);
+        };
+
+        iniciar();
+        QCOMPARE(programa->dialogs.Textos(), textos);
+        QCOMPARE(QDir(programa->pasta).entryList(QDir::Files | QDir::Hidden), QStringList{u"Tavolune"_s});
+        QCOMPARE(Ler(programa->Arquivo(u"Tavolune"_s)), antigo);
+        iniciar(); // the next start: nothing more
+        QCOMPARE(programa->dialogs.Textos(), textos);
     }
 
     // Only a newer build goes on: the four numbers in order, each in full.
@@ -592,6 +812,40 @@ private slots:
             QCOMPARE(pedido.Cabecalho("user-agent"), QByteArray("Embarcadero URI Client/1.0"));
     }
 
+    // The program started with a signed, newer novo.upd beside it, left by a
+    // script that could not put it in place: its window's start says so once
+    // and removes it; the next start says nothing.
+    void inicioComAtualizacaoNaoInstalada()
+    {
+        QTemporaryDir raiz;
+        const QString dir = raiz.filePath(u"pasta com espaço"_s) + u'/';
+        QVERIFY(QDir().mkpath(dir));
+        const QString programa = dir + u"Tavolune.exe"_s;
+        QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_ROTEIRIZADO), programa));
+        const QByteArray novo = ComVersao(Ler(programa), 0x00090008, 0x00070006);
+        QVERIFY(!novo.isEmpty());
+        Gravar(dir + u"novo.upd"_s, novo);
+        Gravar(dir + u"novo.upd.sig"_s, m_chaves.Assinar(novo));
+        // The server announces the running version: no notice, so the program ends at once (4).
+        m_host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\":\"" TAVOLUNE_VERSAO "\"}"));
+
+        QTemporaryDir trava;
+        const QProcessEnvironment ambiente = AmbienteDoPrograma(QString::fromLatin1(m_chaves.publica.toHex()), trava.path());
+        const QString aviso = u"[caixa] "_s + AvisoNaoInstalada(VersaoNova, QStringLiteral(TAVOLUNE_VERSAO));
+        for (const int vezesDoAviso : {1, 0}) {
+            QProcess processo;
+            processo.setProcessEnvironment(ambiente);
+            processo.setWorkingDirectory(dir);
+            processo.setProcessChannelMode(QProcess::MergedChannels);
+            processo.start(programa, {});
+            QVERIFY(processo.waitForFinished(EsperaGenerosaMs));
+            const QString saida = QString::fromUtf8(processo.readAll());
+            QVERIFY2(processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 4, qPrintable(saida));
+            QVERIFY2(saida.count(aviso) == vezesDoAviso, qPrintable(saida));
+            QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{u"Tavolune.exe"_s});
+        }
+    }
+
 #ifndef _WIN32
     // The whole update as a user sees it: a program with the build's version
     // is started, announces the new one, is clicked, ends, and a few seconds
@@ -615,6 +869,7 @@ private slots:
         const QString programa = dir + nome;
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_ROTEIRIZADO), programa));
+        QVERIFY(QFile::setPermissions(programa, ModoDoPrograma));
         QCOMPARE(ObterVersaoAtual(programa), QStringLiteral(TAVOLUNE_VERSAO));
         const auto encerrar = qScopeGuard([&] {
             // Also after a failure: a script that runs starts the program, which must not outlive the test.
@@ -643,12 +898,7 @@ openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -o
         Publicar(versaoB, Ler(assinar + u"/Tavolune.exe.sig"_s));
 
         QTemporaryDir trava;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(u"TAVOLUNE_SERVER"_s, m_host.Url(u"/tavolune/"_s));
-        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
-        ambiente.insert(u"TAVOLUNE_UPDATE_PUBLIC_KEY"_s, QString::fromLatin1(Ler(assinar + u"/chave-publica.txt"_s)));
-        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        ambiente.insert(u"XDG_RUNTIME_DIR"_s, trava.path());
+        const QProcessEnvironment ambiente = AmbienteDoPrograma(QString::fromLatin1(Ler(assinar + u"/chave-publica.txt"_s)), trava.path());
         QProcess processo;
         processo.setProcessEnvironment(ambiente);
         processo.setWorkingDirectory(outraPastaAtual ? raiz.path() : dir);
@@ -669,6 +919,7 @@ openssl pkeyutl -sign -rawin -inkey tavolune-atualizacao.pem -in Tavolune.exe -o
         // Ended through the quit request: the window's close handling, which stores the theme, did not run.
         QVERIFY(!QFile::exists(dir + u"Tavolune.ini"_s));
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{nome});
+        QCOMPARE(QFile::permissions(programa) & ModoTodo, ModoDoPrograma);
     }
 #endif
 };

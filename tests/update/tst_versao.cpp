@@ -94,40 +94,38 @@ private slots:
 
     void lerVersaoDoServidor_data()
     {
+        using Tipo = VersaoDoServidor::Tipo;
         QTest::addColumn<QString>("corpo");
-        QTest::addColumn<int>("tipo");
-        QTest::addColumn<QString>("texto");
-        const int texto = int(VersaoDoServidor::Tipo::Texto);
-        const int semValor = int(VersaoDoServidor::Tipo::SemValor);
-        QTest::newRow("string with escapes") << u"{\"versao\":\"2.4\\u002E0.0\"}"_s << texto << u"2.4.0.0"_s;
-        QTest::newRow("number as written") << u"{\"versao\": 2.40}"_s << texto << u"2.40"_s;
-        QTest::newRow("exponent as written") << u"{\"versao\": 1e3}"_s << texto << u"1e3"_s;
-        QTest::newRow("true") << u"{\"versao\": true}"_s << texto << u"true"_s;
-        QTest::newRow("null") << u"{\"versao\": null}"_s << texto << u"null"_s;
-        QTest::newRow("object is empty text") << u"{\"versao\": {\"a\":1}}"_s << texto << QString();
-        QTest::newRow("array is empty text") << u"{\"versao\": [1]}"_s << texto << QString();
-        QTest::newRow("first of repeated") << u"{\"versao\":\"1\",\"versao\":\"2\"}"_s << texto << u"1"_s;
-        QTest::newRow("name is case-sensitive") << u"{\"Versao\":\"1\"}"_s << int(VersaoDoServidor::Tipo::SemMembro) << QString();
-        QTest::newRow("white space around") << u" \r\n\t{\"versao\":\"3\"}\n "_s << texto << u"3"_s;
-        QTest::newRow("trailing garbage") << u"{\"versao\":\"3\"} x"_s << semValor << QString();
-        QTest::newRow("empty") << QString() << semValor << QString();
-        QTest::newRow("html") << u"<html><body>erro</body></html>"_s << semValor << QString();
-        QTest::newRow("truncated") << u"{\"versao\":\"2."_s << semValor << QString();
-        QTest::newRow("array") << u"[\"2.4.0.0\"]"_s << int(VersaoDoServidor::Tipo::NaoObjeto) << QString();
-        QTest::newRow("lone string") << u"\"2.4.0.0\""_s << int(VersaoDoServidor::Tipo::NaoObjeto) << QString();
-        QTest::newRow("empty object") << u"{}"_s << int(VersaoDoServidor::Tipo::SemMembro) << QString();
-        QTest::newRow("deep nesting") << QString(100000, u'[') << semValor << QString();
+        QTest::addColumn<VersaoDoServidor>("lida");
+        const auto texto = [](const QString &t) { return VersaoDoServidor{Tipo::Texto, t}; };
+        const VersaoDoServidor semValor{};
+        const VersaoDoServidor naoObjeto{Tipo::NaoObjeto, u"a resposta do servidor não é um objeto JSON"_s};
+        const VersaoDoServidor semMembro{Tipo::SemMembro, u"a resposta do servidor não informa a versão (falta o campo \"versao\")"_s};
+        QTest::newRow("string with escapes") << u"{\"versao\":\"2.4\\u002E0.0\"}"_s << texto(u"2.4.0.0"_s);
+        QTest::newRow("number as written") << u"{\"versao\": 2.40}"_s << texto(u"2.40"_s);
+        QTest::newRow("exponent as written") << u"{\"versao\": 1e3}"_s << texto(u"1e3"_s);
+        QTest::newRow("true") << u"{\"versao\": true}"_s << texto(u"true"_s);
+        QTest::newRow("null") << u"{\"versao\": null}"_s << texto(u"null"_s);
+        QTest::newRow("object is empty text") << u"{\"versao\": {\"a\":1}}"_s << texto(QString());
+        QTest::newRow("array is empty text") << u"{\"versao\": [1]}"_s << texto(QString());
+        QTest::newRow("first of repeated") << u"{\"versao\":\"1\",\"versao\":\"2\"}"_s << texto(u"1"_s);
+        QTest::newRow("name is case-sensitive") << u"{\"Versao\":\"1\"}"_s << semMembro;
+        QTest::newRow("white space around") << u" \r\n\t{\"versao\":\"3\"}\n "_s << texto(u"3"_s);
+        QTest::newRow("trailing garbage") << u"{\"versao\":\"3\"} x"_s << semValor;
+        QTest::newRow("empty") << QString() << semValor;
+        QTest::newRow("html") << u"<html><body>erro</body></html>"_s << semValor;
+        QTest::newRow("truncated") << u"{\"versao\":\"2."_s << semValor;
+        QTest::newRow("array") << u"[\"2.4.0.0\"]"_s << naoObjeto;
+        QTest::newRow("lone string") << u"\"2.4.0.0\""_s << naoObjeto;
+        QTest::newRow("empty object") << u"{}"_s << semMembro;
+        QTest::newRow("deep nesting") << QString(100000, u'[') << semValor;
     }
     void lerVersaoDoServidor()
     {
         QFETCH(QString, corpo);
-        QFETCH(int, tipo);
-        const VersaoDoServidor lida = LerVersaoDoServidor(corpo);
-        QCOMPARE(int(lida.tipo), tipo);
-        if (lida.tipo == VersaoDoServidor::Tipo::Texto || lida.tipo == VersaoDoServidor::Tipo::SemValor)
-            QTEST(lida.texto, "texto");
-        else
-            QVERIFY(!lida.texto.isEmpty()); // the error's message
+        QFETCH(VersaoDoServidor, lida);
+        const VersaoDoServidor resultado = LerVersaoDoServidor(corpo);
+        QVERIFY2(resultado == lida, qPrintable(QString::number(int(resultado.tipo)) + u' ' + resultado.texto));
     }
 
     void enderecosNoServidor()

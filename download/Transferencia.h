@@ -18,6 +18,8 @@ struct ResultadoDoDownload
     Tipo tipo = Tipo::Concluido;
     int status = 0;
     QString motivo; // the file host's reason, when its page gives one
+
+    bool operator==(const ResultadoDoDownload &) const = default;
 };
 
 // Fetches the file into a temporary file beside the target, which replaces
@@ -27,11 +29,13 @@ struct ResultadoDoDownload
 // followed once, with the same client so that its cookies carry over. When
 // the line drops in the middle of the file, the rest is asked for again from
 // the file's own address (Range, If-Range), up to five times in a row after
-// waits of 1, 2, 4, 8 and 16 s on `relogio` (the system's clock when null);
-// the bar goes on from where it stood. After the last try, the error of the
-// cut is raised.
+// waits of 1, 2, 4, 8 and 16 s on `relogio`; the bar goes on from where it
+// stood. After the last try, the error of the cut is raised; a continuation
+// that contradicts itself or the file raises "Resposta inválida do
+// servidor …". The file takes its name only when the bytes on disk are the
+// total its answers gave.
 ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, const QString &destino,
-                                  const std::function<void(qint64 esperado, qint64 lidos)> &aoProgredir, Relogio *relogio = nullptr);
+                                  const std::function<void(qint64 esperado, qint64 lidos)> &aoProgredir, Relogio &relogio);
 
 // The user's message for an outcome other than Concluido.
 QString MensagemDoResultado(const ResultadoDoDownload &resultado);

@@ -27,16 +27,19 @@ public:
     GravacaoSegura(const GravacaoSegura &) = delete;
     GravacaoSegura &operator=(const GravacaoSegura &) = delete;
 
-    // ErroPlataforma "Não foi possível criar o arquivo <destino>: <motivo>".
+    // ErroPlataforma "Não foi possível criar o arquivo <destino>: <motivo>",
+    // the reason in the user's words, naming the folder at fault. The file's
+    // mode is what the umask makes of a new file's.
     void Abrir();
     // ErroPlataforma "Falha ao gravar <destino>: <motivo>" (a full disk among them).
     void Escrever(QByteArrayView bloco);
     // Empties what was written, to start the body over.
     void Recomecar();
-    // Flushes, checks and puts the file in place; `conferir` may look at the
-    // written file (at the path it is given) first, and refuse it by raising.
-    // ErroPlataforma "Falha ao gravar <destino>: <motivo>".
-    void Concluir(const std::function<void(const QString &caminhoGravado)> &conferir = {});
+    // Flushes, checks and puts the file in place: the bytes on disk must be
+    // those written and, when `total` is given, that many. `conferir` may
+    // look at the written file (at the path it is given) first, and refuse
+    // it by raising. ErroPlataforma "Falha ao gravar <destino>: <motivo>".
+    void Concluir(const std::function<void(const QString &caminhoGravado)> &conferir = {}, qint64 total = -1);
 
     qint64 Gravados() const { return m_gravados; }
     // The reason of the last failure, for callers that word their own message.

@@ -505,7 +505,7 @@ private slots:
                 [&](qint64 esperado, qint64 lidos) {
                     progresso.append({esperado, lidos});
                 },
-                &relogio);
+                relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         } catch (const ErroPlataforma &e) {
             obtido = e.Mensagem();

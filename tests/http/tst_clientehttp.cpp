@@ -481,7 +481,7 @@ private slots:
                         maiorExcesso = std::max(maiorExcesso, lidos - esperado);
                     posicoes.append(PosicaoDoProgresso(esperado, lidos));
                 },
-                &relogio);
+                relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         });
         QCOMPARE(obtido, erro);

@@ -73,9 +73,9 @@ AvaliacaoDaContinuacao AvaliarContinuacao(const PedidoDeContinuacao &pedido, con
     if (resposta.status == 200 && !EhPaginaEmVezDoArquivo(resposta))
         return {Veredito::Recomeca, -1, TamanhoAnunciado(resposta)};
     const std::optional<FaixaDeConteudo> faixa = LerFaixa(resposta.Cabecalho("content-range"));
-    const bool mesmoArquivo = pedido.validador.tipo == Validador::Tipo::Etag   ? resposta.Cabecalho("etag") == pedido.validador.valor
-                            : pedido.validador.tipo == Validador::Tipo::Data ? resposta.Cabecalho("last-modified") == pedido.validador.valor
-                                                                               : true;
+    const bool mesmoArquivo = pedido.validador.tipo == Validador::Tipo::Etag ? resposta.Cabecalho("etag") == pedido.validador.valor
+        : pedido.validador.tipo == Validador::Tipo::Data                     ? resposta.Cabecalho("last-modified") == pedido.validador.valor
+                                                                             : true;
     // An unknown total cannot be continued: nothing would tell when the file is whole.
     if (resposta.status != 206 || !faixa || faixa->inicio != pedido.inicio || !mesmoArquivo || (pedido.total < 0 && faixa->total < 0))
         return {};

@@ -15,7 +15,10 @@
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -314,8 +317,10 @@ private slots:
 
     void nomesRecusadosNadaCriam()
     {
-        for (const QString &chave :
-             {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
+        for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s,
+                                     u"Bios-COM\u00B9.bin"_s,
+                                     // 251 bytes: its name while it is written would pass the file system's 255
+                                     u"Bios-"_s + QString(247, u'a') + u".bin"_s}) {
             m_catalogo = {chave + u";1X"_s};
             m_dialogs->caixas.clear();
             Baixar(chave);
@@ -337,6 +342,33 @@ private slots:
         QVERIFY(QFileInfo(Destino() + u"/dentro"_s).isDir());
         QVERIFY(m_host.Pedidos().isEmpty());
         QCOMPARE(m_barra, 0);
+    }
+
+    // A download is a new file like any other: its mode is what the umask leaves.
+    void modoSegueAUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("modo");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("027") << 027 << 0640;
+        QTest::newRow("002") << 002 << 0664;
+    }
+    void modoSegueAUmask()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file modes are POSIX ones");
+#else
+        QFETCH(int, umask);
+        QFETCH(int, modo);
+        m_host.Definir("/uc?export=download&id=1A15", Arquivo("novo"));
+        const mode_t antes = ::umask(mode_t(umask));
+        Baixar();
+        ::umask(antes);
+        struct stat estado
+        {};
+        QCOMPARE(::stat(QFile::encodeName(Destino()).constData(), &estado), 0);
+        QCOMPARE(int(estado.st_mode & 07777), modo);
+#endif
     }
 
     void identificadorChegaCodificado()
@@ -411,6 +443,60 @@ private slots:
         QCOMPARE(Ler(destino), Antigo);
         QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QFileInfo(destino).fileName()});
+#endif
+    }
+
+    // The program in a folder its user cannot write (as under Program
+    // Files): the child runs the download button as a user without the
+    // right, and the cause names the folder, in Portuguese.
+    void pastaQueNaoPodeSerGravada_data()
+    {
+        QTest::addColumn<bool>("categoriaExiste");
+        QTest::newRow("the category folder cannot be created") << false;
+        QTest::newRow("the category folder cannot be written") << true;
+    }
+    void pastaQueNaoPodeSerGravada()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the user without the right is made with POSIX calls");
+#else
+        QFETCH(bool, categoriaExiste);
+        const bool root = geteuid() == 0;
+        const QString programa = m_pasta->path() + u"/Programa"_s;
+        const QString categoria = programa + u"/Compactados"_s;
+        QVERIFY(QDir().mkpath(categoriaExiste ? categoria : programa));
+        // Everyone may pass through and read; no one but root may write.
+        const auto lerEPassar = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(m_pasta->path(), lerEPassar | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(programa, lerEPassar));
+        QVERIFY(QFile::setPermissions(categoria, lerEPassar) || !categoriaExiste);
+        // The client is made before the file: its CA must be readable by that user.
+        const QString ca = m_pasta->path() + u"/ca.pem"_s;
+        QVERIFY(QFile::copy(HostHttps::ArquivoCa(), ca));
+        QVERIFY(QFile::setPermissions(ca, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QProcess filho;
+        filho.setChildProcessModifier([root] {
+            // As "nobody": root writes everywhere.
+            if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(97);
+        });
+        filho.start(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE),
+                    {u"selecao"_s, m_host.Url(u"/uc?export=download&id="_s), programa + u'/', ca});
+        QVERIFY(filho.waitForFinished(60000));
+        if (filho.exitCode() == 97 || filho.error() == QProcess::FailedToStart)
+            QSKIP("no user without the right to write could be made here");
+        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+        const QString semPermissao = u"não há permissão para gravar na pasta %1. Mova o programa para uma pasta sua, como Documentos, "
+                                     u"e tente de novo."_s;
+        const QString esperada = categoriaExiste ? u"Não foi possível criar o arquivo "_s + QDir::toNativeSeparators(categoria)
+                + u"/Pacote.zip: "_s + semPermissao.arg(QDir::toNativeSeparators(categoria))
+                                                 : u"Não foi possível criar a pasta "_s + QDir::toNativeSeparators(categoria) + u": "_s
+                + semPermissao.arg(QDir::toNativeSeparators(programa));
+        QCOMPARE(saida, esperada);
+        QVERIFY(m_host.Pedidos().isEmpty());
+        QCOMPARE(QDir(programa).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 categoriaExiste ? QStringList{u"Compactados"_s} : QStringList{});
 #endif
     }
 
@@ -537,6 +623,77 @@ private slots:
             QCOMPARE(progresso[i].first, Tamanho);
         }
         QCOMPARE(m_host.Silencios() - antes, como == Rota::Fechamento::Silencio ? int(cortes.size()) : 0);
+    }
+
+    // A continuation is taken only when it is exactly the 206 asked for; an
+    // honest range that ends early is kept and the rest asked for; a weak
+    // tag never stands for the bytes. The file is 3 MiB, cut at 1 MiB.
+    void continuacaoSoComoPedida_data()
+    {
+        constexpr qint64 MiB = 1024 * 1024;
+        const QString invalida = u"Resposta inválida do servidor 127.0.0.1"_s;
+        const QByteArray v1 = "\"v1\"";
+        const QByteArray data = "Wed, 21 Oct 2026 07:28:00 GMT";
+        QTest::addColumn<Rota>("rota");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<QByteArrayList>("pedidos"); // "Range|If-Range" of each request
+        Rota base = Arquivo({});
+        base.tamanhoGerado = 3 * MiB;
+        base.faixas = true;
+        base.cortes = {MiB};
+        base.etags = {v1};
+        Rota r = base;
+        r.corpoDaFaixa = MiB;
+        QTest::newRow("the rest claimed, half sent") << r << invalida << QByteArrayList{"|", "bytes=1048576-|" + v1};
+        r = base;
+        r.faixaAte = 1310720;
+        QTest::newRow("an honest shorter range, then the rest")
+            << r << QString() << QByteArrayList{"|", "bytes=1048576-|" + v1, "bytes=1310720-|" + v1};
+        r = base;
+        r.semTamanho = true;
+        r.excessoDaFaixa = 5000;
+        QTest::newRow("more bytes than the range") << r << invalida << QByteArrayList{"|", "bytes=1048576-|" + v1};
+        r = base;
+        r.excessoDaFaixa = 5000;
+        QTest::newRow("a span that disagrees with its length") << r << invalida << QByteArrayList{"|", "bytes=1048576-|" + v1};
+        r = base;
+        r.semTamanho = true;
+        r.faixaAte = 1310720;
+        QTest::newRow("no length first, then a short range")
+            << r << QString() << QByteArrayList{"|", "bytes=1048576-|" + v1, "bytes=1310720-|" + v1};
+        r = base;
+        r.etags = {"W/\"v1\""};
+        QTest::newRow("a weak tag: started over") << r << QString() << QByteArrayList{"|", "|"};
+        r.cabecalhos.append({"Last-Modified", data});
+        QTest::newRow("a weak tag and a date: the date") << r << QString() << QByteArrayList{"|", "bytes=1048576-|" + data};
+    }
+    void continuacaoSoComoPedida()
+    {
+        QFETCH(Rota, rota);
+        QFETCH(QString, erro);
+        QFETCH(QByteArrayList, pedidos);
+        m_host.Definir("/arquivo/exato", rota);
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(u"placa.bvr"_s);
+        Gravar(destino, Antigo);
+        RelogioManual relogio;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        QString obtido;
+        try {
+            const ResultadoDoDownload r = BaixarArquivo(
+                cliente, QUrl(m_host.Url(u"/arquivo/exato"_s)), destino, [](qint64, qint64) {}, relogio);
+            // The status of the answer that ended the file: a range, or the whole file again.
+            QCOMPARE(r, (ResultadoDoDownload{ResultadoDoDownload::Tipo::Concluido, pedidos.last().startsWith("bytes") ? 206 : 200, {}}));
+        } catch (const ErroPlataforma &e) {
+            obtido = e.Mensagem();
+        }
+        QCOMPARE(obtido, erro);
+        QCOMPARE(Ler(destino), erro.isEmpty() ? ConteudoGerado(0, 3 * 1024 * 1024) : Antigo);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"placa.bvr"_s});
+        QByteArrayList vistos;
+        for (const Pedido &p : m_host.Pedidos())
+            vistos.append(p.Cabecalho("range") + '|' + p.Cabecalho("if-range"));
+        QCOMPARE(vistos, pedidos);
     }
 
     // Last: once the application is quitting, no later event loop of this process runs.

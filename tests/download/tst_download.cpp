@@ -1,3 +1,5 @@
+#include "ClienteHttp.h"
+#include "Continuacao.h"
 #include "Download.h"
 #include "PaginaDeCota.h"
 #include "PaginaDoServidor.h"
@@ -5,6 +7,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+using Cabecalhos = QList<QPair<QByteArray, QByteArray>>;
 
 class TesteDownload : public QObject
 {
@@ -30,15 +34,141 @@ private slots:
         for (const char16_t *ok :
              {u"A15.bin", u"Asus X441UA - Rev 2.0.bin", u"a..b", u"COM10", u"CONSOLE.bin", u"LPT0.txt", u"ação.pdf", u".oculto"})
             QTest::newRow(QStringView(ok).toString().toUtf8()) << QStringView(ok).toString() << true;
-        for (const char16_t *nao : {u"",     u".",       u"..",  u"a/b",        u"a\\b", u"..\\..\\x", u"c:x",      u"a\tb",     u"a\x01",
-                                    u"CON",  u"con.txt", u"Nul", u"AUX.tar.gz", u"PRN",  u"COM1",      u"lpt9.zip", u"NUL .txt", u"fim ",
-                                    u"fim.", u"a<b",     u"a>b", u"a\"b",       u"a|b",  u"a?b",       u"a*b"})
+        for (const char16_t *nao : {u"",       u".",          u"..",       u"a/b",     u"a\\b",      u"..\\..\\x",     u"c:x",
+                                    u"a\tb",   u"a\x01",      u"CON",      u"con.txt", u"Nul",       u"AUX.tar.gz",    u"PRN",
+                                    u"COM1",   u"lpt9.zip",   u"NUL .txt", u"fim ",    u"fim.",      u"a<b",           u"a>b",
+                                    u"a\"b",   u"a|b",        u"a?b",      u"a*b",     u"COM\u00B9", u"com\u00B2.bin", u"LPT\u00B3.txt",
+                                    u"CONIN$", u"conout$.log"})
             QTest::newRow(("refused " + QStringView(nao).toString().toUtf8()).constData()) << QStringView(nao).toString() << false;
     }
     void nomesDeArquivo()
     {
         QFETCH(QString, nome);
         QTEST(NomeDeArquivoAceito(nome), "aceito");
+    }
+
+    // A name and its path with the download's suffix, against each file system's limits.
+    void cabeNoSistema_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<qsizetype>("pasta"); // characters of the folder before the name
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<bool>("linux");
+        const QString a248 = QString(248, u'a');
+        const QString cedilhas124 = QString(124, u'ç'); // 124 units, 248 bytes
+        QTest::newRow("248 units, ASCII") << a248 << qsizetype(20) << true << true;
+        QTest::newRow("249 units, ASCII") << a248 + u'a' << qsizetype(20) << false << false;
+        QTest::newRow("124 ç: 248 bytes") << cedilhas124 << qsizetype(20) << true << true;
+        QTest::newRow("125 ç: 250 bytes") << cedilhas124 + u'ç' << qsizetype(20) << true << false;
+        QTest::newRow("path of 4,088 bytes") << u"a.bin"_s << qsizetype(4083 - 1) << true << true;
+        QTest::newRow("path of 4,089 bytes") << u"a.bin"_s << qsizetype(4083) << true << false;
+        QTest::newRow("path of 32,751 units") << u"a.bin"_s << qsizetype(32745) << true << false;
+        QTest::newRow("path of 32,752 units") << u"a.bin"_s << qsizetype(32746) << false << false;
+    }
+    void cabeNoSistema()
+    {
+        QFETCH(QString, nome);
+        QFETCH(qsizetype, pasta);
+        const QString caminho = QString(pasta, u'p') + u'/' + nome;
+        QTEST(CabeNoSistema(nome, caminho, SistemaDeArquivos::Windows), "windows");
+        QTEST(CabeNoSistema(nome, caminho, SistemaDeArquivos::Linux), "linux");
+    }
+
+    void faixaDeConteudo_data()
+    {
+        using Faixa = std::optional<FaixaDeConteudo>;
+        QTest::addColumn<QByteArray>("valor");
+        QTest::addColumn<Faixa>("faixa");
+        QTest::newRow("whole") << QByteArray("bytes 1048576-3145727/3145728") << Faixa(FaixaDeConteudo{1048576, 3145727, 3145728});
+        QTest::newRow("unknown total") << QByteArray("bytes 0-9/*") << Faixa(FaixaDeConteudo{0, 9, -1});
+        QTest::newRow("blanks around") << QByteArray("  bytes 5-5/6 ") << Faixa(FaixaDeConteudo{5, 5, 6});
+        QTest::newRow("end past the total, read as written") << QByteArray("bytes 0-10/5") << Faixa(FaixaDeConteudo{0, 10, 5});
+        QTest::newRow("end before start") << QByteArray("bytes 9-3/10") << Faixa();
+        QTest::newRow("unsatisfied") << QByteArray("bytes */10") << Faixa();
+        QTest::newRow("other unit") << QByteArray("items 0-1/2") << Faixa();
+        QTest::newRow("signed start") << QByteArray("bytes +1-3/10") << Faixa();
+        QTest::newRow("no total") << QByteArray("bytes 0-3") << Faixa();
+        QTest::newRow("empty") << QByteArray() << Faixa();
+        QTest::newRow("past 63 bits") << QByteArray("bytes 0-1/99999999999999999999") << Faixa();
+    }
+    void faixaDeConteudo()
+    {
+        QFETCH(QByteArray, valor);
+        QTEST(LerFaixa(valor), "faixa");
+    }
+
+    void validador_data()
+    {
+        QTest::addColumn<QByteArray>("etag");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<Validador>("validador");
+        const QByteArray data = "Wed, 21 Oct 2026 07:28:00 GMT";
+        QTest::newRow("strong tag") << QByteArray("\"v1\"") << data << Validador{Validador::Tipo::Etag, "\"v1\""};
+        QTest::newRow("weak tag, date") << QByteArray("W/\"v1\"") << data << Validador{Validador::Tipo::Data, data};
+        QTest::newRow("weak tag alone") << QByteArray("W/\"v1\"") << QByteArray() << Validador{Validador::Tipo::SoFraco, {}};
+        QTest::newRow("date alone") << QByteArray() << data << Validador{Validador::Tipo::Data, data};
+        QTest::newRow("none") << QByteArray() << QByteArray() << Validador{};
+    }
+    void validador()
+    {
+        QFETCH(QByteArray, etag);
+        QFETCH(QByteArray, data);
+        RespostaHttp resposta;
+        if (!etag.isEmpty())
+            resposta.cabecalhos.append({"ETag", etag});
+        if (!data.isEmpty())
+            resposta.cabecalhos.append({"Last-Modified", data});
+        QTEST(ValidadorDaResposta(resposta), "validador");
+    }
+
+    // An answer to "Range: bytes=1048576-" of a 3,145,728-byte file known by the tag "v1".
+    void avaliacaoDaContinuacao_data()
+    {
+        using A = AvaliacaoDaContinuacao;
+        using V = A::Veredito;
+        QTest::addColumn<qint64>("total"); // the download's, -1 unknown
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Cabecalhos>("cabecalhos");
+        QTest::addColumn<A>("avaliacao");
+        const QPair<QByteArray, QByteArray> v1{"ETag", "\"v1\""};
+        const auto faixa = [](const char *valor) { return QPair<QByteArray, QByteArray>{"Content-Range", valor}; };
+        const auto tamanho = [](qint64 n) { return QPair<QByteArray, QByteArray>{"Content-Length", QByteArray::number(n)}; };
+        const qint64 T = 3145728;
+        QTest::newRow("the rest") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(2097152)}
+                                  << A{V::Aceita, 3145727, T};
+        QTest::newRow("the rest, no length") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728")}
+                                             << A{V::Aceita, 3145727, T};
+        QTest::newRow("an honest shorter range")
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-1310719/3145728"), tamanho(262144)} << A{V::Aceita, 1310719, T};
+        QTest::newRow("total from the range when unknown")
+            << qint64(-1) << 206 << Cabecalhos{v1, faixa("bytes 1048576-1310719/3145728")} << A{V::Aceita, 1310719, T};
+        QTest::newRow("the rest claimed, half its length")
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(1048576)} << A{V::Invalida};
+        QTest::newRow("5,000 more than the range")
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(2102152)} << A{V::Invalida};
+        QTest::newRow("another total") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3150727/3150728")} << A{V::Invalida};
+        QTest::newRow("end past the total") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145728/3145728")} << A{V::Invalida};
+        QTest::newRow("a length that does not read")
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), {"Content-Length", "muitos"}} << A{V::Invalida};
+        QTest::newRow("unknown total twice") << qint64(-1) << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/*")} << A{};
+        QTest::newRow("another start") << T << 206 << Cabecalhos{v1, faixa("bytes 1048577-3145727/3145728")} << A{};
+        QTest::newRow("another tag") << T << 206 << Cabecalhos{{"ETag", "\"v2\""}, faixa("bytes 1048576-3145727/3145728")} << A{};
+        QTest::newRow("no Content-Range") << T << 206 << Cabecalhos{v1} << A{};
+        QTest::newRow("416") << T << 416 << Cabecalhos{faixa("bytes */3145728")} << A{};
+        QTest::newRow("a page") << T << 200 << Cabecalhos{{"Content-Type", "text/html"}} << A{};
+        QTest::newRow("the whole file again") << T << 200 << Cabecalhos{{"ETag", "\"v2\""}, tamanho(4000000)}
+                                              << A{V::Recomeca, -1, 4000000};
+    }
+    void avaliacaoDaContinuacao()
+    {
+        QFETCH(qint64, total);
+        QFETCH(int, status);
+        QFETCH(Cabecalhos, cabecalhos);
+        RespostaHttp resposta;
+        resposta.status = status;
+        resposta.cabecalhos = cabecalhos;
+        const PedidoDeContinuacao pedido{1048576, total, Validador{Validador::Tipo::Etag, "\"v1\""}};
+        QTEST(AvaliarContinuacao(pedido, resposta), "avaliacao");
     }
 
     void identificadorCodificado_data()

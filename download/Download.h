@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Catalogo.h"
+#include "Parcial.h"
 
 #include <QString>
 #include <QStringView>
 #include <QUrl>
 
 #include <optional>
+#include <string>
 
 // Index of the first catalogue line whose key equals the selection.
 std::optional<qsizetype> EncontrarLinhaDaSelecao(const ListaDeArquivos &catalogo, QStringView selecao);
@@ -28,7 +30,7 @@ PartesDaSelecao DividirSelecao(QStringView selecao);
 bool NomeDeArquivoAceito(QStringView nome);
 
 // The most the download adds to a file's name while the file is written.
-inline constexpr qsizetype SufixoMaisLongo = 7; // ".XXXXXX"
+inline constexpr qsizetype SufixoMaisLongo = std::char_traits<char>::length(SufixoDoRegistro);
 
 enum class SistemaDeArquivos { Windows, Linux };
 #ifdef Q_OS_WIN

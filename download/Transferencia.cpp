@@ -5,7 +5,11 @@
 #include "Erro.h"
 #include "GravacaoSegura.h"
 #include "PaginaDoServidor.h"
+#include "Parcial.h"
 #include "Relogio.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -33,8 +37,14 @@ class Transferencia final
 {
 public:
     Transferencia(ClienteHttp &cliente, const QString &destino, const std::function<void(qint64, qint64)> &aoProgredir, Relogio &relogio)
-        : m_cliente(cliente), m_arquivo(destino), m_aoProgredir(aoProgredir), m_relogio(relogio)
+        : m_cliente(cliente),
+          m_parcial(destino + QLatin1String(SufixoDoParcial)),
+          m_registro(destino + QLatin1String(SufixoDoRegistro)),
+          m_arquivo(destino),
+          m_aoProgredir(aoProgredir),
+          m_relogio(relogio)
     {
+        m_arquivo.aoFicarNoDisco = [this](qint64 noDisco) { AtualizarRegistro(noDisco); };
         m_receptor.aoComecar = [this](const RespostaHttp &resposta) { AoComecar(resposta); };
         m_receptor.aoReceber = [this](QByteArrayView bloco) { AoReceber(bloco); };
         m_receptor.aoProgredir = [this](qint64 esperado, qint64 lidos) { AoProgredir(esperado, lidos); };
@@ -43,6 +53,11 @@ public:
     ResultadoDoDownload Executar(const QUrl &endereco);
 
 private:
+    ResultadoDoDownload Baixar(const QUrl &endereco);
+    void AbrirOParcial(const QUrl &endereco);
+    void GravarRegistro();
+    void AtualizarRegistro(qint64 noDisco);
+    QList<QByteArray> CabecalhosDaContinuacao() const;
     enum class Modo { Arquivo, Pagina, Erro };
     enum class Desfecho { Completo, Parcial, Cortado };
 
@@ -53,9 +68,24 @@ private:
     std::optional<ResultadoDoDownload> PrimeiraRodada(const QUrl &endereco);
     void Continuar(std::exception_ptr corte);
     Desfecho Tentar(std::exception_ptr &corte);
-    [[noreturn]] void Invalida() const { throw ErroPlataforma(QStringLiteral("Resposta inválida do servidor %1").arg(m_doArquivo.host())); }
+    // The error that stopped the file, or, after ranges that only ever ended early, its server's fault.
+    [[noreturn]] void FalharComOCorte(std::exception_ptr corte)
+    {
+        if (corte)
+            std::rethrow_exception(corte);
+        Invalida();
+    }
+    [[noreturn]] void Invalida()
+    {
+        m_invalida = true;
+        throw ErroPlataforma(QStringLiteral("Resposta inválida do servidor %1").arg(m_doArquivo.host()));
+    }
 
     ClienteHttp &m_cliente;
+    const QString m_parcial;
+    const QString m_registro;
+    QFile m_arquivoDoRegistro; // before m_arquivo, which reports to it until its end
+    RegistroDoParcial m_dadosDoRegistro;
     GravacaoSegura m_arquivo;
     const std::function<void(qint64, qint64)> &m_aoProgredir;
     Relogio &m_relogio;
@@ -73,13 +103,76 @@ private:
     Validador m_validador;
     std::optional<PedidoDeContinuacao> m_continuacao; // while one is under way
     qint64 m_fimDaFaixa = -1;                         // where the present continuation's body ends
+    bool m_naPrimeiraRodada = true;
+    bool m_invalida = false; // the server contradicted itself: its bytes are not kept
 };
+
+// A partial of this download that can be continued is opened after the
+// bytes it is trusted with; anything else of that name is removed.
+void Transferencia::AbrirOParcial(const QUrl &endereco)
+{
+    m_dadosDoRegistro.endereco = endereco.toEncoded();
+    QFile antigo(m_registro);
+    const std::optional<RegistroDoParcial> registro = antigo.open(QIODevice::ReadOnly) ? LerRegistro(antigo.read(4096)) : std::nullopt;
+    antigo.close();
+    const qint64 confiavel = registro ? std::min(registro->noDisco, QFileInfo(m_parcial).size()) : 0;
+    if (!registro || !ParcialContinuavel(*registro, m_dadosDoRegistro.endereco) || confiavel <= 0) {
+        QFile::remove(m_registro);
+        QFile::remove(m_parcial);
+        m_arquivo.AbrirParcial(m_parcial, 0);
+        return;
+    }
+    m_arquivo.AbrirParcial(m_parcial, confiavel);
+    m_total = registro->total;
+    m_validador = registro->validador;
+    m_mostrados = confiavel;
+    m_continuacao = PedidoDeContinuacao{confiavel, m_total, m_validador};
+}
+
+// Written whole when the file's answer is known, before any of its bytes.
+void Transferencia::GravarRegistro()
+{
+    m_dadosDoRegistro.total = m_total;
+    m_dadosDoRegistro.validador = m_validador;
+    m_dadosDoRegistro.noDisco = m_arquivo.Gravados() == 0 ? 0 : std::min(m_dadosDoRegistro.noDisco, m_arquivo.Gravados());
+    m_arquivoDoRegistro.close();
+    m_arquivoDoRegistro.setFileName(m_registro);
+    if (m_arquivoDoRegistro.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_arquivoDoRegistro.write(TextoDoRegistro(m_dadosDoRegistro));
+        m_arquivoDoRegistro.flush();
+    }
+}
+
+// Only the count changes, in the same room: the record never passes through a shorter state.
+void Transferencia::AtualizarRegistro(qint64 noDisco)
+{
+    if (!m_arquivoDoRegistro.isOpen())
+        return;
+    m_dadosDoRegistro.noDisco = noDisco;
+    m_arquivoDoRegistro.seek(0);
+    m_arquivoDoRegistro.write(TextoDoRegistro(m_dadosDoRegistro));
+    m_arquivoDoRegistro.flush();
+}
+
+QList<QByteArray> Transferencia::CabecalhosDaContinuacao() const
+{
+    QList<QByteArray> pedido;
+    // A weak tag cannot prove the bytes kept are the file's: the file starts over.
+    if (m_continuacao && m_validador.tipo != Validador::Tipo::SoFraco) {
+        pedido.append("Range: bytes=" + QByteArray::number(m_continuacao->inicio) + '-');
+        if (!m_validador.valor.isEmpty())
+            pedido.append("If-Range: " + m_validador.valor);
+    }
+    return pedido;
+}
 
 void Transferencia::AoComecar(const RespostaHttp &resposta)
 {
     m_cabecalho = resposta;
     m_retido.clear();
-    if (m_continuacao) {
+    // A partial's first round may still meet a page or an error first.
+    const bool arquivo = resposta.status == 206 || (resposta.status == 200 && !EhPaginaEmVezDoArquivo(resposta));
+    if (m_continuacao && (arquivo || !m_naPrimeiraRodada)) {
         ComecarContinuacao(resposta);
         return;
     }
@@ -88,6 +181,7 @@ void Transferencia::AoComecar(const RespostaHttp &resposta)
         m_total = TamanhoAnunciado(resposta);
         m_doArquivo = resposta.endereco;
         m_validador = ValidadorDaResposta(resposta);
+        GravarRegistro();
     }
 }
 
@@ -110,7 +204,10 @@ void Transferencia::ComecarContinuacao(const RespostaHttp &resposta)
         break;
     }
     m_total = avaliacao.total;
+    m_doArquivo = resposta.endereco;
     m_modo = Modo::Arquivo;
+    if (avaliacao.veredito == Veredito::Recomeca)
+        GravarRegistro();
 }
 
 void Transferencia::AoReceber(QByteArrayView bloco)
@@ -150,7 +247,7 @@ void Transferencia::AoProgredir(qint64 esperado, qint64 lidos)
 
 std::optional<ResultadoDoDownload> Transferencia::PrimeiraRodada(const QUrl &endereco)
 {
-    m_cliente.Get(endereco, m_receptor);
+    m_cliente.Get(endereco, m_receptor, CabecalhosDaContinuacao());
     for (bool confirmado = false; m_modo == Modo::Pagina; confirmado = true) {
         const PaginaDoServidor pagina = AnalisarPagina(QString::fromUtf8(m_retido), m_cabecalho.endereco);
         if (pagina.tipo == PaginaDoServidor::Tipo::Recusa)
@@ -161,7 +258,7 @@ std::optional<ResultadoDoDownload> Transferencia::PrimeiraRodada(const QUrl &end
         if (pagina.metodo == "POST")
             m_cliente.Post(pagina.endereco, pagina.corpo, m_receptor);
         else
-            m_cliente.Get(pagina.endereco, m_receptor);
+            m_cliente.Get(pagina.endereco, m_receptor, CabecalhosDaContinuacao());
     }
     if (m_modo == Modo::Erro)
         return ResultadoDoDownload{ResultadoDoDownload::Tipo::ErroHttp, m_cabecalho.status,
@@ -178,7 +275,7 @@ void Transferencia::Continuar(std::exception_ptr corte)
     bool esperar = true;
     for (int seguidas = 0;;) {
         if (seguidas == MaximoDeContinuacoes)
-            std::rethrow_exception(corte);
+            FalharComOCorte(corte);
         if (esperar)
             m_relogio.Esperar(PrimeiraEsperaMs << seguidas);
         ++seguidas;
@@ -195,20 +292,12 @@ void Transferencia::Continuar(std::exception_ptr corte)
 
 Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
 {
-    const qint64 inicio = m_arquivo.Gravados();
-    m_continuacao = PedidoDeContinuacao{inicio, m_total, m_validador};
+    m_continuacao = PedidoDeContinuacao{m_arquivo.Gravados(), m_total, m_validador};
     m_fimDaFaixa = -1;
-    QList<QByteArray> pedido;
-    // A weak tag cannot prove the bytes kept are the file's: the file starts over.
-    if (m_validador.tipo != Validador::Tipo::SoFraco) {
-        pedido.append("Range: bytes=" + QByteArray::number(inicio) + '-');
-        if (!m_validador.valor.isEmpty())
-            pedido.append("If-Range: " + m_validador.valor);
-    }
     try {
-        m_cliente.Get(m_doArquivo, m_receptor, pedido);
+        m_cliente.Get(m_doArquivo, m_receptor, CabecalhosDaContinuacao());
     } catch (const ContinuacaoRecusada &) {
-        std::rethrow_exception(corte);
+        FalharComOCorte(corte);
     } catch (const ContinuacaoInvalida &) {
         Invalida();
     } catch (const CorteDaTransferencia &) {
@@ -217,6 +306,8 @@ Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
     } catch (const ErroPlataforma &) {
         if (m_falhaAoGravar)
             throw;
+        if (!corte)
+            corte = std::current_exception();
         return Desfecho::Cortado; // a try that never reached the file: the line is still down
     }
     if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() != m_fimDaFaixa)
@@ -226,17 +317,52 @@ Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
 
 ResultadoDoDownload Transferencia::Executar(const QUrl &endereco)
 {
-    m_arquivo.Abrir();
+    try {
+        const ResultadoDoDownload resultado = Baixar(endereco);
+        if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido)
+            QFile::remove(m_registro);
+        else if (m_arquivo.Gravados() > 0)
+            m_arquivo.Manter(); // a partial of before stays for a later try
+        return resultado;
+    } catch (...) {
+        // What arrived is kept unless the server or the disk made it untrustworthy.
+        if (m_arquivo.Gravados() > 0 && !m_falhaAoGravar && !m_invalida) {
+            m_arquivo.Manter();
+        } else {
+            m_arquivoDoRegistro.close();
+            QFile::remove(m_registro);
+        }
+        throw;
+    }
+}
+
+ResultadoDoDownload Transferencia::Baixar(const QUrl &endereco)
+{
+    AbrirOParcial(endereco);
     std::exception_ptr corte;
     try {
-        if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
-            return *resultado;
+        try {
+            if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
+                return *resultado;
+        } catch (const ContinuacaoRecusada &) {
+            // The partial is not this file's any more: it starts over.
+            m_continuacao.reset();
+            m_arquivo.Recomecar();
+            m_mostrados = 0;
+            if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
+                return *resultado;
+        } catch (const ContinuacaoInvalida &) {
+            Invalida();
+        }
+        if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() != m_fimDaFaixa)
+            Invalida();
     } catch (const CorteDaTransferencia &) {
         if (m_modo != Modo::Arquivo || m_arquivo.Gravados() == 0)
             throw;
         corte = std::current_exception();
     }
-    if (corte)
+    m_naPrimeiraRodada = false;
+    if (corte || (m_total >= 0 && m_arquivo.Gravados() < m_total))
         Continuar(corte);
     // The one rule for the whole file: the bytes on disk are the total its answers gave.
     m_arquivo.Concluir({}, m_total);

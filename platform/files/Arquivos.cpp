@@ -52,7 +52,7 @@ void CriarPasta(const QString &caminho)
     if (!QFileInfo(existente).isDir())
         erro = std::make_error_code(std::errc::not_a_directory);
     else
-        std::filesystem::create_directories(CaminhoDoSistema(caminho), erro);
+        std::filesystem::create_directories(CaminhoDoSistema(caminho.toStdU16String()), erro);
     if (erro) {
         throw ErroPlataforma(QStringLiteral("Não foi possível criar a pasta %1: %2")
                                  .arg(QDir::toNativeSeparators(caminho), CausaDaFalha(erro.default_error_condition().value(), existente)));

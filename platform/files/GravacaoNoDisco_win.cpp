@@ -27,9 +27,9 @@ void ErrnoDoSistema()
 
 } // namespace
 
-std::filesystem::path CaminhoDoSistema(const QString &caminho)
+std::filesystem::path CaminhoDoSistema(const std::u16string &caminho)
 {
-    std::wstring nativo = caminho.toStdWString();
+    std::wstring nativo(caminho.begin(), caminho.end());
     for (wchar_t &c : nativo) {
         if (c == L'/')
             c = L'\\';
@@ -50,6 +50,11 @@ int CriarArquivoNovo(const std::filesystem::path &caminho)
     return _wopen(caminho.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 
+int AbrirOuCriarArquivo(const std::filesystem::path &caminho)
+{
+    return _wopen(caminho.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
 bool GravarNoDisco(int descritor)
 {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descritor));
@@ -59,8 +64,13 @@ bool GravarNoDisco(int descritor)
     return false;
 }
 
-// Windows writes back on its own; the final flush waits for what remains.
-void EnviarTrechoAoDisco(int, std::int64_t, std::int64_t, std::int64_t) {}
+// Windows has no flush of a stretch alone: the whole file is flushed, one
+// stretch late, so that the bytes before `inicio` are on the disk.
+void EnviarTrechoAoDisco(int descritor, std::int64_t, std::int64_t, std::int64_t inicioDoAnterior)
+{
+    if (inicioDoAnterior >= 0)
+        GravarNoDisco(descritor);
+}
 
 bool SubstituirArquivo(const std::filesystem::path &temporario, const std::filesystem::path &destino)
 {

@@ -41,7 +41,7 @@ void GravacaoSegura::Abrir()
     if (!QFileInfo(m_destino).isDir()) {
         for (int tentativa = 0; tentativa < 100; ++tentativa) {
             const QString caminho = m_destino + u'.' + SufixoAleatorio();
-            const int descritor = CriarArquivoNovo(CaminhoDoSistema(caminho));
+            const int descritor = CriarArquivoNovo(CaminhoDoSistema(caminho.toStdU16String()));
             if (descritor >= 0) {
                 m_arquivo = std::make_unique<QFile>(caminho);
                 m_arquivo->open(descritor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
@@ -66,6 +66,32 @@ void GravacaoSegura::Abrir()
     throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(QDir::toNativeSeparators(m_destino), m_motivo));
 }
 
+void GravacaoSegura::AbrirParcial(const QString &parcial, qint64 manter)
+{
+    const bool pasta = QFileInfo(m_destino).isDir();
+    const int descritor = pasta ? -1 : AbrirOuCriarArquivo(CaminhoDoSistema(parcial.toStdU16String()));
+    const int erro = pasta ? EISDIR : errno;
+    if (descritor < 0) {
+        m_motivo = CausaDaFalha(erro, QFileInfo(m_destino).absolutePath());
+        throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(QDir::toNativeSeparators(m_destino), m_motivo));
+    }
+    m_arquivo = std::make_unique<QFile>(parcial);
+    m_arquivo->open(descritor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+    m_caminho = parcial;
+    if (!m_arquivo->resize(manter) || !m_arquivo->seek(manter))
+        FalharAoGravar(m_arquivo->errorString());
+    m_gravados = manter;
+    m_inicioDoTrecho = manter;
+}
+
+void GravacaoSegura::Manter()
+{
+    m_manter = true;
+    // What was written reaches the disk before anything claims it.
+    if (m_arquivo && m_arquivo->flush() && GravarNoDisco(m_arquivo->handle()) && aoFicarNoDisco)
+        aoFicarNoDisco(m_gravados);
+}
+
 void GravacaoSegura::FalharAoGravar(const QString &motivo)
 {
     m_motivo = motivo;
@@ -80,6 +106,8 @@ void GravacaoSegura::Escrever(QByteArrayView bloco)
     m_gravados += bloco.size();
     if (m_gravados - m_inicioDoTrecho >= Trecho) {
         EnviarTrechoAoDisco(m_arquivo->handle(), m_inicioDoTrecho, m_gravados - m_inicioDoTrecho, m_inicioDoAnterior);
+        if (m_inicioDoAnterior >= 0 && aoFicarNoDisco)
+            aoFicarNoDisco(m_inicioDoTrecho);
         m_inicioDoAnterior = m_inicioDoTrecho;
         m_inicioDoTrecho = m_gravados;
     }
@@ -109,7 +137,7 @@ void GravacaoSegura::Concluir(const std::function<void(const QString &)> &confer
     // A temporary file's close() keeps its handle open; only its end lets
     // go of it, and Windows neither renames nor removes an open file.
     m_arquivo.reset();
-    if (!m_direto && !SubstituirArquivo(CaminhoDoSistema(m_caminho), CaminhoDoSistema(m_destino)))
+    if (!m_direto && !SubstituirArquivo(CaminhoDoSistema(m_caminho.toStdU16String()), CaminhoDoSistema(m_destino.toStdU16String())))
         FalharAoGravar(CausaDaFalha(errno, QFileInfo(m_destino).absolutePath()));
     m_concluido = true;
     const qint64 noDisco = QFileInfo(m_destino).size();
@@ -122,6 +150,8 @@ void GravacaoSegura::Descartar()
     if (m_caminho.isEmpty() || m_concluido)
         return;
     m_arquivo.reset();
+    if (m_manter)
+        return;
     if (!m_direto)
         QFile::remove(m_caminho);
 }

@@ -33,6 +33,16 @@ public:
     void Abrir();
     // ErroPlataforma "Falha ao gravar <destino>: <motivo>" (a full disk among them).
     void Escrever(QByteArrayView bloco);
+    // Writes into the file `parcial` instead of a temporary one, going on
+    // after its first `manter` bytes (what a former try left); the same
+    // errors as Abrir().
+    void AbrirParcial(const QString &parcial, qint64 manter);
+    // Flushes the file being written to the disk and keeps it where it is
+    // when this object ends without Concluir(), for a later try to go on.
+    void Manter();
+    // Called with the count of bytes known to be on the disk whenever it grows.
+    std::function<void(qint64 noDisco)> aoFicarNoDisco;
+
     // Empties what was written, to start the body over.
     void Recomecar();
     // Flushes, checks and puts the file in place: the bytes on disk must be
@@ -55,6 +65,7 @@ private:
     QString m_caminho;     // the file being written: the temporary one, or the destination itself
     bool m_direto = false; // writing into the destination itself
     bool m_concluido = false;
+    bool m_manter = false;
     qint64 m_gravados = 0;
     qint64 m_inicioDoTrecho = 0;
     qint64 m_inicioDoAnterior = -1;

@@ -4,7 +4,9 @@
 #include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
 #include "Download.h"
+#include "Esperas.h"
 #include "PaginaDeCota.h"
+#include "Parcial.h"
 #include "RelogioManual.h"
 #include "Transferencia.h"
 
@@ -28,6 +30,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray Antigo = "conteúdo que o técnico já tinha\n";
+
+// A finished file and what a download of it that did not end keeps beside it.
+QStringList Parciais(const QString &nome)
+{
+    return {nome, nome + u".parcial"_s, nome + u".parcial.registro"_s};
+}
 
 Rota Arquivo(const QByteArray &conteudo, const QByteArray &disposicao = "attachment; filename=\"f.bin\"")
 {
@@ -255,7 +263,12 @@ private slots:
         QCOMPARE(m_dialogs->caixas[1].tipo, caixaDeErro ? DialogsGravados::Tipo::Erro : DialogsGravados::Tipo::Informacao);
         QCOMPARE(m_dialogs->caixas[1].texto, mensagem);
         QCOMPARE(Ler(Destino()), Antigo);
-        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s}); // no temporary file left
+        // No temporary file left; a cut file keeps what arrived, to be continued.
+        QCOMPARE(ArquivosDaCategoria(), caso == u"cortado"_s ? Parciais(u"A15.bin"_s) : QStringList{u"A15.bin"_s});
+        if (caso == u"cortado"_s) {
+            const QByteArray parcial = Ler(Destino() + u".parcial"_s);
+            QVERIFY(parcial.size() > 0 && parcial.size() <= 1024 * 1024 && parcial == ConteudoGerado(0, parcial.size()));
+        }
         QCOMPARE(m_barra, 0);
     }
 
@@ -599,7 +612,13 @@ private slots:
         QCOMPARE(obtido, erro);
         QCOMPARE(relogio.esperas, esperas);
         QCOMPARE(Ler(destino), erro.isEmpty() ? ConteudoGerado(0, Tamanho) : Antigo);
-        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"placa.bvr"_s});
+        // Where the tries ran out, what arrived stays to be continued.
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 erro.isEmpty() ? QStringList{u"placa.bvr"_s} : Parciais(u"placa.bvr"_s));
+        if (!erro.isEmpty()) {
+            const QByteArray parcial = Ler(destino + u".parcial"_s);
+            QVERIFY(parcial.size() > 0 && parcial == ConteudoGerado(0, parcial.size()));
+        }
 
         // The host saw the first request, then one continuation per wait, at the file's own address.
         const QList<Pedido> pedidos = m_host.Pedidos();
@@ -696,8 +715,117 @@ private slots:
         QCOMPARE(vistos, pedidos);
     }
 
+    // A download whose tries ran out keeps what arrived; the next download of
+    // the entry continues it when the record and the file still prove it,
+    // and starts over when they do not.
+    void parcialContinuaNoProximoDownload_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("continua");
+        QTest::newRow("tries ran out, then a healthy host") << u"saudavel"_s << true;
+        QTest::newRow("the file changed meanwhile") << u"mudou"_s << false;
+        QTest::newRow("a record that claims more than the file holds") << u"exagerado"_s << true;
+        QTest::newRow("a record that does not read") << u"ilegivel"_s << false;
+    }
+    void parcialContinuaNoProximoDownload()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, continua);
+        constexpr qint64 MiB = 1024 * 1024;
+        const QByteArray alvo = "/uc?export=download&id=1A15";
+        Rota rota = Arquivo({});
+        rota.tamanhoGerado = 8 * MiB;
+        rota.faixas = true;
+        rota.etags = {"\"v1\""};
+        rota.cortes = {2 * MiB, 2 * MiB + 1000, 2 * MiB + 2000, 2 * MiB + 3000, 2 * MiB + 4000, 2 * MiB + 5000};
+        m_host.Definir(alvo, rota);
+        GravarAntigo();
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.last().texto, u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta."_s);
+        QCOMPARE(Ler(Destino()), Antigo);
+        QCOMPARE(ArquivosDaCategoria(), Parciais(u"A15.bin"_s));
+        const QString parcial = Destino() + u".parcial"_s;
+        const QString registro = parcial + u".registro"_s;
+        qint64 guardados = QFileInfo(parcial).size();
+        QCOMPARE(Ler(parcial), ConteudoGerado(0, guardados));
+
+        rota.cortes.clear();
+        if (caso == u"mudou"_s)
+            rota.etags = {"\"v2\""};
+        m_host.Definir(alvo, rota);
+        if (caso == u"exagerado"_s) {
+            std::optional<RegistroDoParcial> lido = LerRegistro(Ler(registro));
+            QVERIFY(lido && lido->noDisco == guardados);
+            lido->noDisco = guardados + MiB;
+            Gravar(registro, TextoDoRegistro(*lido));
+            guardados /= 2;
+            QVERIFY(QFile::resize(parcial, guardados));
+        } else if (caso == u"ilegivel"_s) {
+            Gravar(registro, "Tavolune parcial 1\nmeio registro");
+        }
+        m_host.LimparPedidos();
+        m_dialogs->caixas.clear();
+        Baixar();
+        QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, 8 * MiB));
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+        QByteArrayList vistos;
+        for (const Pedido &p : m_host.Pedidos())
+            vistos.append(p.Cabecalho("range") + '|' + p.Cabecalho("if-range"));
+        const QByteArray retomada = "bytes=" + QByteArray::number(guardados) + "-|\"v1\"";
+        if (caso == u"mudou"_s)
+            QCOMPARE(vistos, (QByteArrayList{retomada, "|"})); // the other file's 206 is refused: from 0
+        else
+            QCOMPARE(vistos, continua ? QByteArrayList{retomada} : QByteArrayList{"|"});
+    }
+
+    // A process killed in the middle of a download leaves its bytes and their
+    // record; a new process continues from what the record vouches for.
+    void processoMortoContinuaDepois()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the process is killed with SIGKILL");
+#else
+        constexpr qint64 MiB = 1024 * 1024;
+        Rota rota = Arquivo({});
+        rota.tamanhoGerado = 40 * MiB;
+        rota.faixas = true;
+        rota.etags = {"\"v1\""};
+        rota.cortes = {24 * MiB}; // then the host stops sending and holds the line
+        rota.corte = Rota::Fechamento::Silencio;
+        m_host.Definir("/grande", rota);
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(u"Pacote grande.zip"_s);
+        const QString parcial = destino + u".parcial"_s;
+        const int antes = m_host.Silencios();
+        QProcess filho;
+        filho.start(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE), {u"download"_s, m_host.Url(u"/grande"_s), destino, HostHttps::ArquivoCa()});
+        QVERIFY(filho.waitForStarted(EsperaGenerosaMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_host.Silencios() > antes && QFileInfo(parcial).size() == 24 * MiB, EsperaGenerosaMs);
+        ::kill(pid_t(filho.processId()), SIGKILL);
+        QVERIFY(filho.waitForFinished(EsperaGenerosaMs));
+        QCOMPARE(filho.exitStatus(), QProcess::CrashExit);
+        const std::optional<RegistroDoParcial> registro = LerRegistro(Ler(parcial + u".registro"_s));
+        QVERIFY(registro);
+        // Only what reached the disk is claimed.
+        QVERIFY2(registro->noDisco > 0 && registro->noDisco <= 24 * MiB, qPrintable(QString::number(registro->noDisco)));
+
+        m_host.LimparPedidos();
+        RelogioManual relogio;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        const ResultadoDoDownload r = BaixarArquivo(
+            cliente, QUrl(m_host.Url(u"/grande"_s)), destino, [](qint64, qint64) {}, relogio);
+        QCOMPARE(r, (ResultadoDoDownload{ResultadoDoDownload::Tipo::Concluido, 206, {}}));
+        QCOMPARE(m_host.Pedidos().size(), 1);
+        QCOMPARE(m_host.Pedidos()[0].Cabecalho("range"), "bytes=" + QByteArray::number(registro->noDisco) + '-');
+        QCOMPARE(m_host.Pedidos()[0].Cabecalho("if-range"), QByteArray("\"v1\""));
+        QCOMPARE(Ler(destino), ConteudoGerado(0, 40 * MiB));
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"Pacote grande.zip"_s});
+#endif
+    }
+
     // Last: once the application is quitting, no later event loop of this process runs.
-    void programaEncerradoNoMeioNaoDeixaArquivoParcial()
+    void programaEncerradoNoMeioGuardaOQueChegou()
     {
         Rota r = Arquivo({});
         r.tamanhoGerado = 64 * 1024 * 1024;
@@ -708,7 +836,11 @@ private slots:
         QCOMPARE(m_dialogs->caixas.last().tipo, DialogsGravados::Tipo::Erro);
         QCOMPARE(m_dialogs->caixas.last().texto, u"A transferência foi interrompida porque o programa está sendo encerrado."_s);
         QCOMPARE(Ler(Destino()), Antigo);
-        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+        // What arrived before the end, if anything, waits for the next download.
+        const QStringList deixados = ArquivosDaCategoria();
+        QVERIFY2(deixados == QStringList{u"A15.bin"_s} || deixados == Parciais(u"A15.bin"_s), qPrintable(deixados.join(u' ')));
+        const QByteArray parcial = Ler(Destino() + u".parcial"_s);
+        QVERIFY(deixados.size() == 1 || parcial == ConteudoGerado(0, parcial.size()));
     }
 };
 

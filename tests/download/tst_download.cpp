@@ -54,16 +54,17 @@ private slots:
         QTest::addColumn<qsizetype>("pasta"); // characters of the folder before the name
         QTest::addColumn<bool>("windows");
         QTest::addColumn<bool>("linux");
-        const QString a248 = QString(248, u'a');
-        const QString cedilhas124 = QString(124, u'ç'); // 124 units, 248 bytes
-        QTest::newRow("248 units, ASCII") << a248 << qsizetype(20) << true << true;
-        QTest::newRow("249 units, ASCII") << a248 + u'a' << qsizetype(20) << false << false;
-        QTest::newRow("124 ç: 248 bytes") << cedilhas124 << qsizetype(20) << true << true;
-        QTest::newRow("125 ç: 250 bytes") << cedilhas124 + u'ç' << qsizetype(20) << true << false;
-        QTest::newRow("path of 4,088 bytes") << u"a.bin"_s << qsizetype(4083 - 1) << true << true;
-        QTest::newRow("path of 4,089 bytes") << u"a.bin"_s << qsizetype(4083) << true << false;
-        QTest::newRow("path of 32,751 units") << u"a.bin"_s << qsizetype(32745) << true << false;
-        QTest::newRow("path of 32,752 units") << u"a.bin"_s << qsizetype(32746) << false << false;
+        // The longest suffix is ".parcial.registro", 17 characters.
+        const QString a238 = QString(238, u'a');
+        const QString cedilhas119 = QString(119, u'ç'); // 119 units, 238 bytes
+        QTest::newRow("238 units, ASCII") << a238 << qsizetype(20) << true << true;
+        QTest::newRow("239 units, ASCII") << a238 + u'a' << qsizetype(20) << false << false;
+        QTest::newRow("119 ç: 238 bytes") << cedilhas119 << qsizetype(20) << true << true;
+        QTest::newRow("120 ç: 240 bytes") << cedilhas119 + u'ç' << qsizetype(20) << true << false;
+        QTest::newRow("path of 4,078 bytes") << u"a.bin"_s << qsizetype(4072) << true << true;
+        QTest::newRow("path of 4,079 bytes") << u"a.bin"_s << qsizetype(4073) << true << false;
+        QTest::newRow("path of 32,741 units") << u"a.bin"_s << qsizetype(32735) << true << false;
+        QTest::newRow("path of 32,742 units") << u"a.bin"_s << qsizetype(32736) << false << false;
     }
     void cabeNoSistema()
     {

@@ -28,7 +28,7 @@ constexpr qint64 AvancoQueRenova = 1024 * 1024;
 // Raised from inside the receiver; never leave the download.
 struct ContinuacaoRecusada // not the continuation asked for: the cut stands
 {};
-struct ContinuacaoInvalida // a continuation that contradicts itself or the file
+struct ContinuacaoInvalida : ContinuacaoRecusada // a continuation that contradicts itself or the file
 {};
 
 // One download: the first round (the answer, a confirmation page), then,
@@ -127,6 +127,8 @@ void Transferencia::AbrirOParcial(const QUrl &endereco)
     m_validador = registro->validador;
     m_mostrados = confiavel;
     m_continuacao = PedidoDeContinuacao{confiavel, m_total, m_validador};
+    m_dadosDoRegistro.noDisco = confiavel;
+    GravarRegistro(); // what this run adds is counted in it
 }
 
 // Written whole when the file's answer is known, before any of its bytes.
@@ -296,10 +298,10 @@ Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
     m_fimDaFaixa = -1;
     try {
         m_cliente.Get(m_doArquivo, m_receptor, CabecalhosDaContinuacao());
-    } catch (const ContinuacaoRecusada &) {
-        FalharComOCorte(corte);
     } catch (const ContinuacaoInvalida &) {
         Invalida();
+    } catch (const ContinuacaoRecusada &) {
+        FalharComOCorte(corte);
     } catch (const CorteDaTransferencia &) {
         corte = std::current_exception();
         return Desfecho::Cortado;
@@ -319,10 +321,12 @@ ResultadoDoDownload Transferencia::Executar(const QUrl &endereco)
 {
     try {
         const ResultadoDoDownload resultado = Baixar(endereco);
-        if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido)
-            QFile::remove(m_registro);
-        else if (m_arquivo.Gravados() > 0)
+        if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido && m_arquivo.Gravados() > 0) {
             m_arquivo.Manter(); // a partial of before stays for a later try
+        } else {
+            m_arquivoDoRegistro.close(); // Windows removes no open file
+            QFile::remove(m_registro);
+        }
         return resultado;
     } catch (...) {
         // What arrived is kept unless the server or the disk made it untrustworthy.
@@ -345,14 +349,13 @@ ResultadoDoDownload Transferencia::Baixar(const QUrl &endereco)
             if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
                 return *resultado;
         } catch (const ContinuacaoRecusada &) {
-            // The partial is not this file's any more: it starts over.
+            // The partial is not this file's any more (another file, another
+            // total, an answer that cannot be trusted): it starts over.
             m_continuacao.reset();
             m_arquivo.Recomecar();
             m_mostrados = 0;
             if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
                 return *resultado;
-        } catch (const ContinuacaoInvalida &) {
-            Invalida();
         }
         if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() != m_fimDaFaixa)
             Invalida();

@@ -724,6 +724,7 @@ private slots:
         QTest::addColumn<bool>("continua");
         QTest::newRow("tries ran out, then a healthy host") << u"saudavel"_s << true;
         QTest::newRow("the file changed meanwhile") << u"mudou"_s << false;
+        QTest::newRow("another total under the same tag") << u"outroTotal"_s << false;
         QTest::newRow("a record that claims more than the file holds") << u"exagerado"_s << true;
         QTest::newRow("a record that does not read") << u"ilegivel"_s << false;
     }
@@ -752,6 +753,8 @@ private slots:
         rota.cortes.clear();
         if (caso == u"mudou"_s)
             rota.etags = {"\"v2\""};
+        if (caso == u"outroTotal"_s)
+            rota.tamanhoGerado = 9 * MiB;
         m_host.Definir(alvo, rota);
         if (caso == u"exagerado"_s) {
             std::optional<RegistroDoParcial> lido = LerRegistro(Ler(registro));
@@ -767,14 +770,14 @@ private slots:
         m_dialogs->caixas.clear();
         Baixar();
         QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
-        QCOMPARE(Ler(Destino()), ConteudoGerado(0, 8 * MiB));
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, rota.tamanhoGerado));
         QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
         QByteArrayList vistos;
         for (const Pedido &p : m_host.Pedidos())
             vistos.append(p.Cabecalho("range") + '|' + p.Cabecalho("if-range"));
         const QByteArray retomada = "bytes=" + QByteArray::number(guardados) + "-|\"v1\"";
-        if (caso == u"mudou"_s)
-            QCOMPARE(vistos, (QByteArrayList{retomada, "|"})); // the other file's 206 is refused: from 0
+        if (caso == u"mudou"_s || caso == u"outroTotal"_s)
+            QCOMPARE(vistos, (QByteArrayList{retomada, "|"})); // that 206 is refused: from 0
         else
             QCOMPARE(vistos, continua ? QByteArrayList{retomada} : QByteArrayList{"|"});
     }

@@ -3,6 +3,7 @@
 #include "Download.h"
 #include "PaginaDeCota.h"
 #include "PaginaDoServidor.h"
+#include "Parcial.h"
 
 #include <QTest>
 
@@ -170,6 +171,61 @@ private slots:
         resposta.cabecalhos = cabecalhos;
         const PedidoDeContinuacao pedido{1048576, total, Validador{Validador::Tipo::Etag, "\"v1\""}};
         QTEST(AvaliarContinuacao(pedido, resposta), "avaliacao");
+    }
+
+    // The record of a partial: what it writes reads back; anything else reads as nothing.
+    void registroDoParcial_data()
+    {
+        using Registro = std::optional<RegistroDoParcial>;
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<Registro>("registro");
+        const RegistroDoParcial etag{"https://h/uc?export=download&id=1A", 8388608, {Validador::Tipo::Etag, "\"v1\""}, 2097152};
+        const RegistroDoParcial data{"https://h/x", 5, {Validador::Tipo::Data, "Wed, 21 Oct 2026 07:28:00 GMT"}, 0};
+        const RegistroDoParcial semValidador{"https://h/x", -1, {}, 7};
+        for (const RegistroDoParcial &r : {etag, data, semValidador})
+            QTest::newRow(("written, " + r.endereco).constData()) << TextoDoRegistro(r) << Registro(r);
+        QByteArray cortado = TextoDoRegistro(etag);
+        cortado.chop(5);
+        QTest::newRow("cut short") << cortado << Registro();
+        QTest::newRow("empty") << QByteArray() << Registro();
+        QTest::newRow("another head") << TextoDoRegistro(etag).replace("Tavolune parcial 1", "Tavolune parcial 2") << Registro();
+        QTest::newRow("count of another width") << TextoDoRegistro(etag).replace("00000000000002097152", "2097152") << Registro();
+        QTest::newRow("negative count") << TextoDoRegistro(etag).replace("00000000000002097152", "-0000000000002097152") << Registro();
+        QTest::newRow("unknown validator kind") << TextoDoRegistro(etag).replace("\nE\"v1\"", "\nX\"v1\"") << Registro();
+    }
+    void registroDoParcial()
+    {
+        QFETCH(QByteArray, texto);
+        QTEST(LerRegistro(texto), "registro");
+    }
+
+    void parcialContinuavel_data()
+    {
+        QTest::addColumn<RegistroDoParcial>("registro");
+        QTest::addColumn<bool>("continuavel");
+        const RegistroDoParcial base{"https://h/a", 100, {Validador::Tipo::Etag, "\"v1\""}, 40};
+        QTest::newRow("strong tag") << base << true;
+        RegistroDoParcial r = base;
+        r.validador = {Validador::Tipo::Data, "Wed, 21 Oct 2026 07:28:00 GMT"};
+        QTest::newRow("date") << r << true;
+        r.validador = {};
+        QTest::newRow("no validator") << r << false;
+        r.validador = {Validador::Tipo::SoFraco, {}};
+        QTest::newRow("weak tag only") << r << false;
+        r = base;
+        r.total = -1;
+        QTest::newRow("no total") << r << false;
+        r = base;
+        r.endereco = "https://h/b";
+        QTest::newRow("another entry") << r << false;
+        r = base;
+        r.noDisco = 101;
+        QTest::newRow("more than the total") << r << false;
+    }
+    void parcialContinuavel()
+    {
+        QFETCH(RegistroDoParcial, registro);
+        QTEST(ParcialContinuavel(registro, "https://h/a"), "continuavel");
     }
 
     void identificadorCodificado_data()

@@ -285,19 +285,28 @@ private slots:
             u"<form id=\"download-form\" action=\"https://drive.google.com/uc?id=X&amp;export=download&amp;confirm=t&amp;uuid=U\" "
             "method=\"post\"><input type=\"submit\" id=\"uc-download-link\" value=\"Download anyway\"/></form>"_s,
             base);
-        QCOMPARE(form2023.metodo, QByteArray("POST"));
-        QCOMPARE(form2023.endereco.toString(), u"https://drive.google.com/uc?id=X&export=download&confirm=t&uuid=U"_s);
+        QCOMPARE(form2023,
+                 (PaginaDoServidor{PaginaDoServidor::Tipo::Confirmacao,
+                                   "POST",
+                                   QUrl(u"https://drive.google.com/uc?id=X&export=download&confirm=t&uuid=U"_s),
+                                   {},
+                                   {}}));
 
         const PaginaDoServidor link = AnalisarPagina(
             u"<a id=\"uc-download-link\" class=\"goog-inline-block\" href=\"/uc?export=download&amp;confirm=Ab_1&amp;id=X\">Download anyway</a>"_s,
             base);
-        QCOMPARE(link.metodo, QByteArray("GET"));
-        QCOMPARE(link.endereco.toString(), u"https://drive.google.com/uc?export=download&confirm=Ab_1&id=X"_s);
+        QCOMPARE(link,
+                 (PaginaDoServidor{PaginaDoServidor::Tipo::Confirmacao,
+                                   "GET",
+                                   QUrl(u"https://drive.google.com/uc?export=download&confirm=Ab_1&id=X"_s),
+                                   {},
+                                   {}}));
 
-        QCOMPARE(AnalisarPagina(QString::fromUtf8(PaginaDeCota), base).motivo, Cota());
-        QCOMPARE(AnalisarPagina(u"<html>Sign in</html>"_s, QUrl(u"https://accounts.google.com/ServiceLogin?x"_s)).motivo,
-                 u"o arquivo não está compartilhado publicamente (o servidor pede login)."_s);
-        QCOMPARE(AnalisarPagina(u"<p class=\"uc-error-subcaption\">Ocorreu &quot;algo&quot;.</p>"_s, base).motivo, u"Ocorreu \"algo\"."_s);
+        const auto recusa = [](const QString &motivo) { return PaginaDoServidor{PaginaDoServidor::Tipo::Recusa, {}, {}, {}, motivo}; };
+        QCOMPARE(AnalisarPagina(QString::fromUtf8(PaginaDeCota), base), recusa(Cota()));
+        QCOMPARE(AnalisarPagina(u"<html>Sign in</html>"_s, QUrl(u"https://accounts.google.com/ServiceLogin?x"_s)),
+                 recusa(u"o arquivo não está compartilhado publicamente (o servidor pede login)."_s));
+        QCOMPARE(AnalisarPagina(u"<p class=\"uc-error-subcaption\">Ocorreu &quot;algo&quot;.</p>"_s, base), recusa(u"Ocorreu \"algo\"."_s));
         QCOMPARE(AnalisarPagina(u"<html>nada</html>"_s, base).tipo, PaginaDoServidor::Tipo::Recusa);
     }
 

@@ -4,6 +4,7 @@
 #include "ClienteHttp.h"
 #include "Download.h"
 #include "Medida.h"
+#include "Relogio.h"
 #include "Transferencia.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "uso: bench_baixar ENDERECO DESTINO CA\n");
         return 2;
     }
+    const std::unique_ptr<Relogio> relogioDoSistema = CriarRelogioDoSistema();
     ClienteHttp cliente(QString::fromLocal8Bit(argv[3]));
     const qint64 ocioso = MemoriaResidente();
     ZerarPicoDeMemoria();
@@ -27,12 +29,14 @@ int main(int argc, char *argv[])
     QElapsedTimer relogio;
     relogio.start();
     const std::clock_t cpu = std::clock();
-    const ResultadoDoDownload resultado =
-        BaixarArquivo(cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]), [&](qint64 esperado, qint64 lidos) {
+    const ResultadoDoDownload resultado = BaixarArquivo(
+        cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]),
+        [&](qint64 esperado, qint64 lidos) {
             comTamanho = esperado > 0;
             posicao = PosicaoDoProgresso(esperado, lidos);
             QCoreApplication::processEvents();
-        });
+        },
+        *relogioDoSistema);
     const double segundosDeCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     const double segundos = relogio.nsecsElapsed() / 1e9;
     if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido || (comTamanho && posicao != 100)) {

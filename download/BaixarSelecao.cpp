@@ -19,7 +19,7 @@ void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<Cliente
         dialogs.Informar(plano.recusa);
         return;
     }
-    CriarPasta(plano.pastaDaCategoria); // a failure shows when the file is created
+    CriarPasta(plano.pastaDaCategoria);
     const QString destinoMostrado = QDir::toNativeSeparators(plano.destino);
     if (ArquivoExiste(plano.destino) && dialogs.Confirmar(PerguntaDeSubstituicao(destinoMostrado)) == Resposta::Nao) {
         dialogs.Informar(QStringLiteral("Download cancelado para evitar sobrescrita."));
@@ -35,7 +35,7 @@ void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<Cliente
             mostrarProgresso(PosicaoDoProgresso(esperado, lidos));
             ProcessarEventosPendentes();
         },
-        &relogio);
+        relogio);
     if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
         mostrarProgresso(100);
         dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);

@@ -19,11 +19,20 @@ bool NomeReservadoDoWindows(QStringView nome)
         if (IguaisSemCaixaAZ(base, QStringView(reservado)))
             return true;
     }
+    if (IguaisSemCaixaAZ(base, u"CONIN$") || IguaisSemCaixaAZ(base, u"CONOUT$"))
+        return true;
     if (base.size() != 4)
         return false;
     const QStringView prefixo = base.first(3);
-    const char16_t digito = base[3].unicode();
-    return (IguaisSemCaixaAZ(prefixo, u"COM") || IguaisSemCaixaAZ(prefixo, u"LPT")) && digito >= u'1' && digito <= u'9';
+    // Windows takes the superscript digits for digits in these names too.
+    const bool digito = (base[3] >= u'1' && base[3] <= u'9') || QStringView(u"\u00B9\u00B2\u00B3").contains(base[3]);
+    return (IguaisSemCaixaAZ(prefixo, u"COM") || IguaisSemCaixaAZ(prefixo, u"LPT")) && digito;
+}
+
+// The length of a name or path as the file system counts it.
+qsizetype Comprimento(QStringView texto, SistemaDeArquivos sistema)
+{
+    return sistema == SistemaDeArquivos::Windows ? texto.size() : texto.toUtf8().size();
 }
 
 } // namespace
@@ -56,6 +65,17 @@ bool NomeDeArquivoAceito(QStringView nome)
     return !NomeReservadoDoWindows(nome);
 }
 
+bool CabeNoSistema(QStringView nome, QStringView caminho, SistemaDeArquivos sistema)
+{
+    // The longest name the download writes is the name with its suffix.
+    constexpr qsizetype LimiteDoNome = 255;
+    // Windows: 32767 units in the "\\?\UNC\" form, less that prefix and the
+    // final NUL; Linux: PATH_MAX with its NUL.
+    const qsizetype limiteDoCaminho = sistema == SistemaDeArquivos::Windows ? 32767 - 8 - 1 : 4096 - 1;
+    return Comprimento(nome, sistema) + SufixoMaisLongo <= LimiteDoNome
+        && Comprimento(caminho, sistema) + SufixoMaisLongo <= limiteDoCaminho;
+}
+
 QString MensagemDeNomeRecusado(const QString &nome)
 {
     return QStringLiteral("\u26A0 O arquivo \"%1\" não pode ser salvo: o nome contém caracteres ou forma "
@@ -73,13 +93,15 @@ PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, QStringView se
         return plano;
     }
     const PartesDaSelecao partes = DividirSelecao(selecao);
-    if (!NomeDeArquivoAceito(partes.nomeDoArquivo) || !NomeDeArquivoAceito(partes.pastaDaCategoria)) {
+    const QString destino = CaminhoDeDestino(pastaDoExecutavel, partes);
+    if (!NomeDeArquivoAceito(partes.nomeDoArquivo) || !NomeDeArquivoAceito(partes.pastaDaCategoria)
+        || !CabeNoSistema(partes.nomeDoArquivo, destino, SistemaDeArquivosDesteComputador)) {
         plano.recusa = MensagemDeNomeRecusado(partes.nomeDoArquivo);
         return plano;
     }
     plano.endereco = QUrl(prefixoDownload + CodificarIdentificador(LerEntrada(catalogo[*linha])->identificador));
     plano.pastaDaCategoria = pastaDoExecutavel + partes.pastaDaCategoria;
-    plano.destino = CaminhoDeDestino(pastaDoExecutavel, partes);
+    plano.destino = destino;
     return plano;
 }
 

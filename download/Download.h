@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Catalogo.h"
+#include "Parcial.h"
 
 #include <QString>
 #include <QStringView>
 #include <QUrl>
 
 #include <optional>
+#include <string>
 
 // Index of the first catalogue line whose key equals the selection.
 std::optional<qsizetype> EncontrarLinhaDaSelecao(const ListaDeArquivos &catalogo, QStringView selecao);
@@ -23,9 +25,24 @@ PartesDaSelecao DividirSelecao(QStringView selecao);
 
 // False for names that would leave or misuse the category folder: empty,
 // "." and "..", path delimiters, control characters, the characters
-// < > : " | ? * and the device names Windows reserves, and names ending in a
-// blank or ".".
+// < > : " | ? * and the device names Windows reserves (CON, CONIN$, COM1,
+// COM¹ …), and names ending in a blank or ".".
 bool NomeDeArquivoAceito(QStringView nome);
+
+// The most the download adds to a file's name while the file is written.
+inline constexpr qsizetype SufixoMaisLongo = std::char_traits<char>::length(SufixoDoRegistro);
+
+enum class SistemaDeArquivos { Windows, Linux };
+#ifdef Q_OS_WIN
+inline constexpr SistemaDeArquivos SistemaDeArquivosDesteComputador = SistemaDeArquivos::Windows;
+#else
+inline constexpr SistemaDeArquivos SistemaDeArquivosDesteComputador = SistemaDeArquivos::Linux;
+#endif
+
+// Whether the file `nome` at `caminho`, with the download's longest suffix,
+// fits what the file system takes: 255 UTF-16 units in a name and 32,758 in
+// a path on Windows, 255 bytes of UTF-8 in a name and 4,095 in a path on Linux.
+bool CabeNoSistema(QStringView nome, QStringView caminho, SistemaDeArquivos sistema);
 
 // The message for a refused file name.
 QString MensagemDeNomeRecusado(const QString &nome);

@@ -20,6 +20,8 @@ struct PaginaDoServidor
     QUrl endereco;     // the request to send (Confirmacao)
     QByteArray corpo;  // form body for a POST (Confirmacao)
     QString motivo;    // why the file host refused, for the user (Recusa)
+
+    bool operator==(const PaginaDoServidor &) const = default;
 };
 
 // Decodes the HTML character references an attribute value may hold.

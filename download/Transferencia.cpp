@@ -1,11 +1,15 @@
 #include "Transferencia.h"
 
 #include "ClienteHttp.h"
-#include "Configuracao.h"
+#include "Continuacao.h"
 #include "Erro.h"
 #include "GravacaoSegura.h"
 #include "PaginaDoServidor.h"
+#include "Parcial.h"
 #include "Relogio.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -14,187 +18,366 @@ namespace {
 // Enough of an error answer's body to tell why.
 constexpr qsizetype LimiteDoCorpoDeErro = 64 * 1024;
 
-bool EhPaginaEmVezDoArquivo(const RespostaHttp &cabecalho)
-{
-    const QByteArray tipo = cabecalho.Cabecalho("content-type").split(';').first().trimmed();
-    return tipo.compare("text/html", Qt::CaseInsensitive) == 0
-        && !cabecalho.Cabecalho("content-disposition").toLower().contains("attachment");
-}
-
-} // namespace
-
-namespace {
-
 // A line that drops is tried again this many times in a row, after waits
-// that double from the first; a try that moved this much starts the count anew.
+// that double from the first; a try that brings this much beyond the
+// furthest point reached so far starts the count anew.
 constexpr int MaximoDeContinuacoes = 5;
 constexpr int PrimeiraEsperaMs = 1000;
 constexpr qint64 AvancoQueRenova = 1024 * 1024;
 
-// "bytes A-B/T" of a 206: A, and T (-1 for "*"); nullopt when malformed.
-struct Faixa
+// Raised from inside the receiver; never leave the download.
+struct ContinuacaoRecusada // not the continuation asked for: the cut stands
+{};
+struct ContinuacaoInvalida : ContinuacaoRecusada // a continuation that contradicts itself or the file
+{};
+
+// One download: the first round (the answer, a confirmation page), then,
+// when the line drops in the middle of the file, the continuations.
+class Transferencia final
 {
-    qint64 inicio = -1;
-    qint64 total = -1;
+public:
+    Transferencia(ClienteHttp &cliente, const QString &destino, const std::function<void(qint64, qint64)> &aoProgredir, Relogio &relogio)
+        : m_cliente(cliente),
+          m_parcial(destino + QLatin1String(SufixoDoParcial)),
+          m_registro(destino + QLatin1String(SufixoDoRegistro)),
+          m_arquivo(destino),
+          m_aoProgredir(aoProgredir),
+          m_relogio(relogio)
+    {
+        m_arquivo.aoFicarNoDisco = [this](qint64 noDisco) { AtualizarRegistro(noDisco); };
+        m_receptor.aoComecar = [this](const RespostaHttp &resposta) { AoComecar(resposta); };
+        m_receptor.aoReceber = [this](QByteArrayView bloco) { AoReceber(bloco); };
+        m_receptor.aoProgredir = [this](qint64 esperado, qint64 lidos) { AoProgredir(esperado, lidos); };
+    }
+
+    ResultadoDoDownload Executar(const QUrl &endereco);
+
+private:
+    ResultadoDoDownload Baixar(const QUrl &endereco);
+    void AbrirOParcial(const QUrl &endereco);
+    void GravarRegistro();
+    void AtualizarRegistro(qint64 noDisco);
+    QList<QByteArray> CabecalhosDaContinuacao() const;
+    enum class Modo { Arquivo, Pagina, Erro };
+    enum class Desfecho { Completo, Parcial, Cortado };
+
+    void AoComecar(const RespostaHttp &resposta);
+    void ComecarContinuacao(const RespostaHttp &resposta);
+    void AoReceber(QByteArrayView bloco);
+    void AoProgredir(qint64 esperado, qint64 lidos);
+    std::optional<ResultadoDoDownload> PrimeiraRodada(const QUrl &endereco);
+    void Continuar(std::exception_ptr corte);
+    Desfecho Tentar(std::exception_ptr &corte);
+    // The error that stopped the file, or, after ranges that only ever ended early, its server's fault.
+    [[noreturn]] void FalharComOCorte(std::exception_ptr corte)
+    {
+        if (corte)
+            std::rethrow_exception(corte);
+        Invalida();
+    }
+    [[noreturn]] void Invalida()
+    {
+        m_invalida = true;
+        throw ErroPlataforma(QStringLiteral("Resposta inválida do servidor %1").arg(m_doArquivo.host()));
+    }
+
+    ClienteHttp &m_cliente;
+    const QString m_parcial;
+    const QString m_registro;
+    QFile m_arquivoDoRegistro; // before m_arquivo, which reports to it until its end
+    RegistroDoParcial m_dadosDoRegistro;
+    GravacaoSegura m_arquivo;
+    const std::function<void(qint64, qint64)> &m_aoProgredir;
+    Relogio &m_relogio;
+    ReceptorDoCorpo m_receptor;
+
+    Modo m_modo = Modo::Erro;
+    QByteArray m_retido; // a page or an error body, never the file
+    RespostaHttp m_cabecalho;
+    bool m_falhaAoGravar = false;
+    qint64 m_base = 0;      // where the present answer's body goes in the file
+    qint64 m_mostrados = 0; // the most the bar showed
+    qint64 m_total = -1;    // the file's length, once an answer gave it
+    // The file's own address and validator, from the answer that brought it.
+    QUrl m_doArquivo;
+    Validador m_validador;
+    std::optional<PedidoDeContinuacao> m_continuacao; // while one is under way
+    qint64 m_fimDaFaixa = -1;                         // where the present continuation's body ends
+    bool m_naPrimeiraRodada = true;
+    bool m_invalida = false; // the server contradicted itself: its bytes are not kept
 };
-std::optional<Faixa> LerFaixa(const QByteArray &contentRange)
+
+// A partial of this download that can be continued is opened after the
+// bytes it is trusted with; anything else of that name is removed.
+void Transferencia::AbrirOParcial(const QUrl &endereco)
 {
-    const QByteArray valor = contentRange.trimmed();
-    if (!valor.startsWith("bytes "))
-        return std::nullopt;
-    const qsizetype hifen = valor.indexOf('-');
-    const qsizetype barra = valor.indexOf('/');
-    if (hifen < 0 || barra < hifen)
-        return std::nullopt;
-    bool inicioOk = false;
-    bool fimOk = false;
-    bool totalOk = false;
-    Faixa faixa;
-    faixa.inicio = valor.mid(6, hifen - 6).toLongLong(&inicioOk);
-    valor.mid(hifen + 1, barra - hifen - 1).toLongLong(&fimOk);
-    const QByteArray total = valor.mid(barra + 1);
-    faixa.total = total == "*" ? -1 : total.toLongLong(&totalOk);
-    if (!inicioOk || !fimOk || (total != "*" && !totalOk))
-        return std::nullopt;
-    return faixa;
+    m_dadosDoRegistro.endereco = endereco.toEncoded();
+    QFile antigo(m_registro);
+    const std::optional<RegistroDoParcial> registro = antigo.open(QIODevice::ReadOnly) ? LerRegistro(antigo.read(4096)) : std::nullopt;
+    antigo.close();
+    const qint64 confiavel = registro ? std::min(registro->noDisco, QFileInfo(m_parcial).size()) : 0;
+    if (!registro || !ParcialContinuavel(*registro, m_dadosDoRegistro.endereco) || confiavel <= 0) {
+        QFile::remove(m_registro);
+        QFile::remove(m_parcial);
+        m_arquivo.AbrirParcial(m_parcial, 0);
+        return;
+    }
+    m_arquivo.AbrirParcial(m_parcial, confiavel);
+    m_total = registro->total;
+    m_validador = registro->validador;
+    m_mostrados = confiavel;
+    m_continuacao = PedidoDeContinuacao{confiavel, m_total, m_validador};
+    m_dadosDoRegistro.noDisco = confiavel;
+    GravarRegistro(); // what this run adds is counted in it
 }
 
-// Stops a continuation from inside its receiver; never leaves BaixarArquivo.
-struct ContinuacaoRecusada
-{};
+// Written whole when the file's answer is known, before any of its bytes.
+void Transferencia::GravarRegistro()
+{
+    m_dadosDoRegistro.total = m_total;
+    m_dadosDoRegistro.validador = m_validador;
+    m_dadosDoRegistro.noDisco = m_arquivo.Gravados() == 0 ? 0 : std::min(m_dadosDoRegistro.noDisco, m_arquivo.Gravados());
+    m_arquivoDoRegistro.close();
+    m_arquivoDoRegistro.setFileName(m_registro);
+    if (m_arquivoDoRegistro.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_arquivoDoRegistro.write(TextoDoRegistro(m_dadosDoRegistro));
+        m_arquivoDoRegistro.flush();
+    }
+}
+
+// Only the count changes, in the same room: the record never passes through a shorter state.
+void Transferencia::AtualizarRegistro(qint64 noDisco)
+{
+    if (!m_arquivoDoRegistro.isOpen())
+        return;
+    m_dadosDoRegistro.noDisco = noDisco;
+    m_arquivoDoRegistro.seek(0);
+    m_arquivoDoRegistro.write(TextoDoRegistro(m_dadosDoRegistro));
+    m_arquivoDoRegistro.flush();
+}
+
+QList<QByteArray> Transferencia::CabecalhosDaContinuacao() const
+{
+    QList<QByteArray> pedido;
+    // A weak tag cannot prove the bytes kept are the file's: the file starts over.
+    if (m_continuacao && m_validador.tipo != Validador::Tipo::SoFraco) {
+        pedido.append("Range: bytes=" + QByteArray::number(m_continuacao->inicio) + '-');
+        if (!m_validador.valor.isEmpty())
+            pedido.append("If-Range: " + m_validador.valor);
+    }
+    return pedido;
+}
+
+void Transferencia::AoComecar(const RespostaHttp &resposta)
+{
+    m_cabecalho = resposta;
+    m_retido.clear();
+    // A partial's first round may still meet a page or an error first.
+    const bool arquivo = resposta.status == 206 || (resposta.status == 200 && !EhPaginaEmVezDoArquivo(resposta));
+    if (m_continuacao && (arquivo || !m_naPrimeiraRodada)) {
+        ComecarContinuacao(resposta);
+        return;
+    }
+    m_modo = resposta.status != 200 ? Modo::Erro : EhPaginaEmVezDoArquivo(resposta) ? Modo::Pagina : Modo::Arquivo;
+    if (m_modo == Modo::Arquivo) {
+        m_total = TamanhoAnunciado(resposta);
+        m_doArquivo = resposta.endereco;
+        m_validador = ValidadorDaResposta(resposta);
+        GravarRegistro();
+    }
+}
+
+void Transferencia::ComecarContinuacao(const RespostaHttp &resposta)
+{
+    using Veredito = AvaliacaoDaContinuacao::Veredito;
+    const AvaliacaoDaContinuacao avaliacao = AvaliarContinuacao(*m_continuacao, resposta);
+    switch (avaliacao.veredito) {
+    case Veredito::Recusada: throw ContinuacaoRecusada();
+    case Veredito::Invalida: throw ContinuacaoInvalida();
+    case Veredito::Recomeca:
+        // The whole file comes again, and this answer now stands for it.
+        m_arquivo.Recomecar();
+        m_base = 0;
+        m_validador = ValidadorDaResposta(resposta);
+        break;
+    case Veredito::Aceita:
+        m_base = m_continuacao->inicio;
+        m_fimDaFaixa = avaliacao.fim + 1;
+        break;
+    }
+    m_total = avaliacao.total;
+    m_doArquivo = resposta.endereco;
+    m_modo = Modo::Arquivo;
+    if (avaliacao.veredito == Veredito::Recomeca)
+        GravarRegistro();
+}
+
+void Transferencia::AoReceber(QByteArrayView bloco)
+{
+    switch (m_modo) {
+    case Modo::Arquivo:
+        if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() + bloco.size() > m_fimDaFaixa)
+            throw ContinuacaoInvalida(); // more than its range: not one byte of it is written
+        try {
+            m_arquivo.Escrever(bloco);
+        } catch (...) {
+            m_falhaAoGravar = true;
+            throw;
+        }
+        break;
+    case Modo::Pagina:
+        // Confirmation and error pages are a few kilobytes; a larger "page" is not one.
+        if (m_retido.size() + bloco.size() > LimiteDaPaginaDoServidor)
+            throw ErroPlataforma(QStringLiteral("O servidor de arquivos enviou uma página em vez do arquivo; nada foi salvo"));
+        m_retido.append(bloco);
+        break;
+    case Modo::Erro:
+        if (m_retido.size() < LimiteDoCorpoDeErro)
+            m_retido.append(bloco.first(std::min(bloco.size(), LimiteDoCorpoDeErro - m_retido.size())));
+        break;
+    }
+}
+
+void Transferencia::AoProgredir(qint64 esperado, qint64 lidos)
+{
+    if (m_modo != Modo::Arquivo)
+        return;
+    // A continuation goes on from where the bar stood, over the file's total.
+    m_mostrados = std::max(m_mostrados, m_base + lidos);
+    m_aoProgredir(m_total >= 0 ? m_total : m_base == 0 ? esperado : -1, m_mostrados);
+}
+
+std::optional<ResultadoDoDownload> Transferencia::PrimeiraRodada(const QUrl &endereco)
+{
+    m_cliente.Get(endereco, m_receptor, CabecalhosDaContinuacao());
+    for (bool confirmado = false; m_modo == Modo::Pagina; confirmado = true) {
+        const PaginaDoServidor pagina = AnalisarPagina(QString::fromUtf8(m_retido), m_cabecalho.endereco);
+        if (pagina.tipo == PaginaDoServidor::Tipo::Recusa)
+            return ResultadoDoDownload{ResultadoDoDownload::Tipo::Recusado, m_cabecalho.status, pagina.motivo};
+        if (confirmado)
+            return ResultadoDoDownload{ResultadoDoDownload::Tipo::Recusado, m_cabecalho.status,
+                                       QStringLiteral("o servidor pediu uma nova confirmação depois da primeira.")};
+        if (pagina.metodo == "POST")
+            m_cliente.Post(pagina.endereco, pagina.corpo, m_receptor);
+        else
+            m_cliente.Get(pagina.endereco, m_receptor, CabecalhosDaContinuacao());
+    }
+    if (m_modo == Modo::Erro)
+        return ResultadoDoDownload{ResultadoDoDownload::Tipo::ErroHttp, m_cabecalho.status,
+                                   MotivoDaRecusa(QString::fromUtf8(m_retido), m_cabecalho.endereco)};
+    return std::nullopt;
+}
+
+// The line dropped in the middle of the file: its own address is asked (no
+// confirmation again, the same cookies) for the rest, as long as it is
+// still the same file.
+void Transferencia::Continuar(std::exception_ptr corte)
+{
+    qint64 maisLonge = m_arquivo.Gravados();
+    bool esperar = true;
+    for (int seguidas = 0;;) {
+        if (seguidas == MaximoDeContinuacoes)
+            FalharComOCorte(corte);
+        if (esperar)
+            m_relogio.Esperar(PrimeiraEsperaMs << seguidas);
+        ++seguidas;
+        const Desfecho desfecho = Tentar(corte);
+        if (desfecho == Desfecho::Completo)
+            return;
+        // An honest range that ends early is asked on at once; a cut waits.
+        esperar = desfecho == Desfecho::Cortado;
+        if (m_arquivo.Gravados() >= maisLonge + AvancoQueRenova)
+            seguidas = 0;
+        maisLonge = std::max(maisLonge, m_arquivo.Gravados());
+    }
+}
+
+Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
+{
+    m_continuacao = PedidoDeContinuacao{m_arquivo.Gravados(), m_total, m_validador};
+    m_fimDaFaixa = -1;
+    try {
+        m_cliente.Get(m_doArquivo, m_receptor, CabecalhosDaContinuacao());
+    } catch (const ContinuacaoInvalida &) {
+        Invalida();
+    } catch (const ContinuacaoRecusada &) {
+        FalharComOCorte(corte);
+    } catch (const CorteDaTransferencia &) {
+        corte = std::current_exception();
+        return Desfecho::Cortado;
+    } catch (const ErroPlataforma &) {
+        if (m_falhaAoGravar)
+            throw;
+        if (!corte)
+            corte = std::current_exception();
+        return Desfecho::Cortado; // a try that never reached the file: the line is still down
+    }
+    if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() != m_fimDaFaixa)
+        Invalida(); // ended whole, yet short of its own range
+    return m_total >= 0 && m_arquivo.Gravados() < m_total ? Desfecho::Parcial : Desfecho::Completo;
+}
+
+ResultadoDoDownload Transferencia::Executar(const QUrl &endereco)
+{
+    try {
+        const ResultadoDoDownload resultado = Baixar(endereco);
+        if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido && m_arquivo.Gravados() > 0) {
+            m_arquivo.Manter(); // a partial of before stays for a later try
+        } else {
+            m_arquivoDoRegistro.close(); // Windows removes no open file
+            QFile::remove(m_registro);
+        }
+        return resultado;
+    } catch (...) {
+        // What arrived is kept unless the server or the disk made it untrustworthy.
+        if (m_arquivo.Gravados() > 0 && !m_falhaAoGravar && !m_invalida) {
+            m_arquivo.Manter();
+        } else {
+            m_arquivoDoRegistro.close();
+            QFile::remove(m_registro);
+        }
+        throw;
+    }
+}
+
+ResultadoDoDownload Transferencia::Baixar(const QUrl &endereco)
+{
+    AbrirOParcial(endereco);
+    std::exception_ptr corte;
+    try {
+        try {
+            if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
+                return *resultado;
+        } catch (const ContinuacaoRecusada &) {
+            // The partial is not this file's any more (another file, another
+            // total, an answer that cannot be trusted): it starts over.
+            m_continuacao.reset();
+            m_arquivo.Recomecar();
+            m_mostrados = 0;
+            if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
+                return *resultado;
+        }
+        if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() != m_fimDaFaixa)
+            Invalida();
+    } catch (const CorteDaTransferencia &) {
+        if (m_modo != Modo::Arquivo || m_arquivo.Gravados() == 0)
+            throw;
+        corte = std::current_exception();
+    }
+    m_naPrimeiraRodada = false;
+    if (corte || (m_total >= 0 && m_arquivo.Gravados() < m_total))
+        Continuar(corte);
+    // The one rule for the whole file: the bytes on disk are the total its answers gave.
+    m_arquivo.Concluir({}, m_total);
+    return {ResultadoDoDownload::Tipo::Concluido, m_cabecalho.status, {}};
+}
 
 } // namespace
 
 ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, const QString &destino,
-                                  const std::function<void(qint64, qint64)> &aoProgredir, Relogio *relogio)
+                                  const std::function<void(qint64, qint64)> &aoProgredir, Relogio &relogio)
 {
-    GravacaoSegura arquivo(destino);
-    arquivo.Abrir();
-
-    enum class Modo { Arquivo, Pagina, Erro } modo = Modo::Erro;
-    QByteArray retido; // a page or an error body, never the file
-    RespostaHttp cabecalho;
-    bool falhaAoGravar = false;
-    // Where the present answer's body goes in the file, and the most the bar showed.
-    qint64 base = 0;
-    qint64 mostrados = 0;
-    qint64 total = -1; // the file's length, as its first answer gave it
-    ReceptorDoCorpo receptor;
-    receptor.aoComecar = [&](const RespostaHttp &c) {
-        cabecalho = c;
-        retido.clear();
-        modo = c.status != 200 ? Modo::Erro : EhPaginaEmVezDoArquivo(c) ? Modo::Pagina : Modo::Arquivo;
-    };
-    receptor.aoReceber = [&](QByteArrayView bloco) {
-        switch (modo) {
-        case Modo::Arquivo: try { arquivo.Escrever(bloco);
-            } catch (...) {
-                falhaAoGravar = true;
-                throw;
-            }
-            break;
-        case Modo::Pagina:
-            // Confirmation and error pages are a few kilobytes; a larger "page" is not one.
-            if (retido.size() + bloco.size() > LimiteDaPaginaDoServidor)
-                throw ErroPlataforma(QStringLiteral("O servidor de arquivos enviou uma página em vez do arquivo; nada foi salvo"));
-            retido.append(bloco);
-            break;
-        case Modo::Erro:
-            if (retido.size() < LimiteDoCorpoDeErro)
-                retido.append(bloco.first(std::min(bloco.size(), LimiteDoCorpoDeErro - retido.size())));
-            break;
-        }
-    };
-    receptor.aoProgredir = [&](qint64 esperado, qint64 lidos) {
-        if (modo != Modo::Arquivo)
-            return;
-        // A continuation goes on from where the bar stood, over the first answer's total.
-        mostrados = std::max(mostrados, base + lidos);
-        aoProgredir(base == 0 && total < 0 ? esperado : total, mostrados);
-    };
-
-    std::exception_ptr corte;
-    try {
-        cliente.Get(endereco, receptor);
-        for (bool confirmado = false; modo == Modo::Pagina; confirmado = true) {
-            const QString html = QString::fromUtf8(retido);
-            const PaginaDoServidor pagina = AnalisarPagina(html, cabecalho.endereco);
-            if (pagina.tipo == PaginaDoServidor::Tipo::Recusa)
-                return {ResultadoDoDownload::Tipo::Recusado, cabecalho.status, pagina.motivo};
-            if (confirmado)
-                return {ResultadoDoDownload::Tipo::Recusado, cabecalho.status,
-                        QStringLiteral("o servidor pediu uma nova confirmação depois da primeira.")};
-            if (pagina.metodo == "POST")
-                cliente.Post(pagina.endereco, pagina.corpo, receptor);
-            else
-                cliente.Get(pagina.endereco, receptor);
-        }
-    } catch (const CorteDaTransferencia &) {
-        if (modo != Modo::Arquivo || arquivo.Gravados() == 0)
-            throw;
-        corte = std::current_exception();
-    }
-    if (modo == Modo::Erro)
-        return {ResultadoDoDownload::Tipo::ErroHttp, cabecalho.status, MotivoDaRecusa(QString::fromUtf8(retido), cabecalho.endereco)};
-
-    if (corte) {
-        // The line dropped in the middle of the file: ask its own address (no
-        // confirmation again, the same cookies) for the rest, as long as it
-        // is still the same file.
-        std::unique_ptr<Relogio> relogioProprio;
-        if (!relogio) {
-            relogioProprio = CriarRelogioDoSistema();
-            relogio = relogioProprio.get();
-        }
-        const RespostaHttp primeira = cabecalho;
-        const QUrl doArquivo = primeira.endereco;
-        const QByteArray etag = primeira.Cabecalho("etag");
-        const QByteArray validador = etag.isEmpty() ? primeira.Cabecalho("last-modified") : etag;
-        const QByteArray tamanho = primeira.Cabecalho("content-length");
-        total = tamanho.isEmpty() ? -1 : tamanho.toLongLong();
-        for (int seguidas = 0;;) {
-            if (seguidas == MaximoDeContinuacoes)
-                std::rethrow_exception(corte);
-            relogio->Esperar(PrimeiraEsperaMs << seguidas);
-            ++seguidas;
-            const qint64 inicio = arquivo.Gravados();
-            QList<QByteArray> pedido{"Range: bytes=" + QByteArray::number(inicio) + '-'};
-            if (!validador.isEmpty())
-                pedido.append("If-Range: " + validador);
-            receptor.aoComecar = [&](const RespostaHttp &c) {
-                cabecalho = c;
-                if (c.status == 200 && !EhPaginaEmVezDoArquivo(c)) {
-                    // The server ignored the range: the whole file comes again.
-                    arquivo.Recomecar();
-                    base = 0;
-                    total = c.Cabecalho("content-length").isEmpty() ? -1 : c.Cabecalho("content-length").toLongLong();
-                    return;
-                }
-                const std::optional<Faixa> faixa = LerFaixa(c.Cabecalho("content-range"));
-                const bool outroArquivo =
-                    !etag.isEmpty() ? c.Cabecalho("etag") != etag : !validador.isEmpty() && c.Cabecalho("last-modified") != validador;
-                if (c.status != 206 || !faixa || faixa->inicio != inicio || (total >= 0 && faixa->total != total) || outroArquivo)
-                    throw ContinuacaoRecusada();
-                base = inicio;
-            };
-            try {
-                cliente.Get(doArquivo, receptor, pedido);
-                break;
-            } catch (const ContinuacaoRecusada &) {
-                std::rethrow_exception(corte);
-            } catch (const CorteDaTransferencia &) {
-                corte = std::current_exception();
-                if (arquivo.Gravados() - inicio >= AvancoQueRenova)
-                    seguidas = 0;
-            } catch (const ErroPlataforma &) {
-                if (falhaAoGravar)
-                    throw;
-                // A try that never reached the file: the line is still down.
-            }
-        }
-    }
-    arquivo.Concluir();
-    return {ResultadoDoDownload::Tipo::Concluido, cabecalho.status, {}};
+    return Transferencia(cliente, destino, aoProgredir, relogio).Executar(endereco);
 }
 
 QString MensagemDoResultado(const ResultadoDoDownload &resultado)

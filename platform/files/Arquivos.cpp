@@ -1,19 +1,62 @@
 #include "Arquivos.h"
 
 #include "Erro.h"
+#include "GravacaoNoDisco.h"
 #include "GravacaoSegura.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <system_error>
 
 bool ArquivoExiste(const QString &caminho)
 {
     return QFileInfo(caminho).isFile();
 }
 
-bool CriarPasta(const QString &caminho)
+QString CausaDaFalha(int erro, const QString &pasta)
 {
-    return QFileInfo(caminho).isDir() || QDir().mkpath(caminho);
+    const QString mostrada = QDir::toNativeSeparators(pasta);
+    switch (erro) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("não há permissão para gravar na pasta %1. Mova o programa para uma pasta sua, como Documentos, "
+                              "e tente de novo")
+            .arg(mostrada);
+    case EROFS: return QStringLiteral("a pasta %1 está numa mídia somente leitura").arg(mostrada);
+    case ENOSPC: return QStringLiteral("o disco da pasta %1 está cheio").arg(mostrada);
+#ifdef EDQUOT
+    case EDQUOT: return QStringLiteral("a cota de disco da pasta %1 acabou").arg(mostrada);
+#endif
+    case ENOENT: return QStringLiteral("a pasta %1 não existe").arg(mostrada);
+    case ENOTDIR:
+    case EEXIST: return QStringLiteral("existe um arquivo com o nome %1 no lugar de uma pasta").arg(mostrada);
+    case EISDIR: return QStringLiteral("existe uma pasta com esse nome");
+    case EBUSY: return QStringLiteral("o arquivo está aberto em outro programa");
+    case ENAMETOOLONG: return QStringLiteral("o caminho é longo demais para o sistema");
+    default: return QStringLiteral("o sistema recusou a gravação em %1 (erro %2)").arg(mostrada).arg(erro);
+    }
+}
+
+void CriarPasta(const QString &caminho)
+{
+    if (QFileInfo(caminho).isDir())
+        return;
+    // The deepest part of the path that is there is where the creation is
+    // refused, and the folder the user must look at.
+    QString existente = QDir::cleanPath(QFileInfo(caminho).absoluteFilePath());
+    while (!QFileInfo::exists(existente) && existente != QFileInfo(existente).path())
+        existente = QFileInfo(existente).path();
+    std::error_code erro;
+    if (!QFileInfo(existente).isDir())
+        erro = std::make_error_code(std::errc::not_a_directory);
+    else
+        std::filesystem::create_directories(CaminhoDoSistema(caminho.toStdU16String()), erro);
+    if (erro) {
+        throw ErroPlataforma(QStringLiteral("Não foi possível criar a pasta %1: %2")
+                                 .arg(QDir::toNativeSeparators(caminho), CausaDaFalha(erro.default_error_condition().value(), existente)));
+    }
 }
 
 void GravarArquivo(const QString &caminho, const QByteArray &dados)

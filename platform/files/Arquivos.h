@@ -6,8 +6,14 @@
 // True for a file; a folder of that name does not count.
 bool ArquivoExiste(const QString &caminho);
 
-// Creates the folder with every missing parent; false when it cannot.
-bool CriarPasta(const QString &caminho);
+// Creates the folder with every missing parent. ErroPlataforma "Não foi
+// possível criar a pasta <caminho>: <causa>" when it cannot, the cause
+// naming the folder at fault.
+void CriarPasta(const QString &caminho);
+
+// Why a file or folder could not be made or written in `pasta`, in the
+// user's words, from the errno of the failure.
+QString CausaDaFalha(int erro, const QString &pasta);
 
 // Writes the bytes as the whole new content of the file, replacing any file
 // of that name only once all of them are stored. ErroPlataforma when it cannot.

@@ -4,6 +4,21 @@
 #include <stdio.h>
 #include <unistd.h>
 
+std::filesystem::path CaminhoDoSistema(const std::u16string &caminho)
+{
+    return std::filesystem::path(caminho);
+}
+
+int CriarArquivoNovo(const std::filesystem::path &caminho)
+{
+    return ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int AbrirOuCriarArquivo(const std::filesystem::path &caminho)
+{
+    return ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
 bool GravarNoDisco(int descritor)
 {
     return ::fdatasync(descritor) == 0;

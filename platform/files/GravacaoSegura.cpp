@@ -1,20 +1,29 @@
 #include "GravacaoSegura.h"
 
+#include "Arquivos.h"
 #include "Erro.h"
 #include "GravacaoNoDisco.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <iterator>
 
 namespace {
 
 // Each stretch this long goes to the disk while the next one is written.
 constexpr qint64 Trecho = 8 * 1024 * 1024;
 
-std::filesystem::path CaminhoDoSistema(const QString &caminho)
+// Six letters and digits for a temporary name that no other writer has.
+QString SufixoAleatorio()
 {
-    return std::filesystem::path(QDir::toNativeSeparators(caminho).toStdU16String());
+    static constexpr char16_t Letras[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString sufixo(6, Qt::Uninitialized);
+    for (QChar &c : sufixo)
+        c = QChar(Letras[QRandomGenerator::global()->bounded(int(std::size(Letras)) - 1)]);
+    return sufixo;
 }
 
 } // namespace
@@ -28,20 +37,23 @@ GravacaoSegura::~GravacaoSegura()
 
 void GravacaoSegura::Abrir()
 {
-    const QString mostrado = QDir::toNativeSeparators(m_destino);
-    if (QFileInfo(m_destino).isDir()) {
-        m_motivo = QStringLiteral("existe uma pasta com esse nome");
-        throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(mostrado, m_motivo));
+    int erro = EISDIR;
+    if (!QFileInfo(m_destino).isDir()) {
+        for (int tentativa = 0; tentativa < 100; ++tentativa) {
+            const QString caminho = m_destino + u'.' + SufixoAleatorio();
+            const int descritor = CriarArquivoNovo(CaminhoDoSistema(caminho.toStdU16String()));
+            if (descritor >= 0) {
+                m_arquivo = std::make_unique<QFile>(caminho);
+                m_arquivo->open(descritor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+                m_caminho = caminho;
+                return;
+            }
+            erro = errno;
+            if (erro != EEXIST)
+                break;
+        }
     }
-    auto temporario = std::make_unique<QTemporaryFile>(m_destino + QStringLiteral(".XXXXXX"));
-    temporario->setAutoRemove(false); // removed here, by name, once it is certain not to be the file
-    if (temporario->open()) {
-        m_caminho = temporario->fileName();
-        m_arquivo = std::move(temporario);
-        return;
-    }
-    m_motivo = temporario->errorString();
-    if (m_modo == Modo::DiretoSeNaoHaTroca && QFileInfo(m_destino).isFile()) {
+    if (erro != EISDIR && m_modo == Modo::DiretoSeNaoHaTroca && QFileInfo(m_destino).isFile()) {
         auto direto = std::make_unique<QFile>(m_destino);
         if (direto->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             m_arquivo = std::move(direto);
@@ -49,9 +61,35 @@ void GravacaoSegura::Abrir()
             m_direto = true;
             return;
         }
-        m_motivo = direto->errorString();
     }
-    throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(mostrado, m_motivo));
+    m_motivo = CausaDaFalha(erro, QFileInfo(m_destino).absolutePath());
+    throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(QDir::toNativeSeparators(m_destino), m_motivo));
+}
+
+void GravacaoSegura::AbrirParcial(const QString &parcial, qint64 manter)
+{
+    const bool pasta = QFileInfo(m_destino).isDir();
+    const int descritor = pasta ? -1 : AbrirOuCriarArquivo(CaminhoDoSistema(parcial.toStdU16String()));
+    const int erro = pasta ? EISDIR : errno;
+    if (descritor < 0) {
+        m_motivo = CausaDaFalha(erro, QFileInfo(m_destino).absolutePath());
+        throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(QDir::toNativeSeparators(m_destino), m_motivo));
+    }
+    m_arquivo = std::make_unique<QFile>(parcial);
+    m_arquivo->open(descritor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+    m_caminho = parcial;
+    if (!m_arquivo->resize(manter) || !m_arquivo->seek(manter))
+        FalharAoGravar(m_arquivo->errorString());
+    m_gravados = manter;
+    m_inicioDoTrecho = manter;
+}
+
+void GravacaoSegura::Manter()
+{
+    m_manter = true;
+    // What was written reaches the disk before anything claims it.
+    if (m_arquivo && m_arquivo->flush() && GravarNoDisco(m_arquivo->handle()) && aoFicarNoDisco)
+        aoFicarNoDisco(m_gravados);
 }
 
 void GravacaoSegura::FalharAoGravar(const QString &motivo)
@@ -68,6 +106,8 @@ void GravacaoSegura::Escrever(QByteArrayView bloco)
     m_gravados += bloco.size();
     if (m_gravados - m_inicioDoTrecho >= Trecho) {
         EnviarTrechoAoDisco(m_arquivo->handle(), m_inicioDoTrecho, m_gravados - m_inicioDoTrecho, m_inicioDoAnterior);
+        if (m_inicioDoAnterior >= 0 && aoFicarNoDisco)
+            aoFicarNoDisco(m_inicioDoTrecho);
         m_inicioDoAnterior = m_inicioDoTrecho;
         m_inicioDoTrecho = m_gravados;
     }
@@ -82,12 +122,14 @@ void GravacaoSegura::Recomecar()
     m_inicioDoAnterior = -1;
 }
 
-void GravacaoSegura::Concluir(const std::function<void(const QString &)> &conferir)
+void GravacaoSegura::Concluir(const std::function<void(const QString &)> &conferir, qint64 total)
 {
+    if (total >= 0 && m_gravados != total)
+        FalharAoGravar(QStringLiteral("chegaram %1 bytes dos %2 do arquivo").arg(m_gravados).arg(total));
     if (!m_arquivo->flush())
         FalharAoGravar(m_arquivo->errorString());
     if (!GravarNoDisco(m_arquivo->handle()))
-        FalharAoGravar(qt_error_string());
+        FalharAoGravar(CausaDaFalha(errno, QFileInfo(m_destino).absolutePath()));
     if (m_arquivo->size() != m_gravados)
         FalharAoGravar(QStringLiteral("o disco guardou %1 bytes dos %2 recebidos").arg(m_arquivo->size()).arg(m_gravados));
     if (conferir)
@@ -95,8 +137,8 @@ void GravacaoSegura::Concluir(const std::function<void(const QString &)> &confer
     // A temporary file's close() keeps its handle open; only its end lets
     // go of it, and Windows neither renames nor removes an open file.
     m_arquivo.reset();
-    if (!m_direto && !SubstituirArquivo(CaminhoDoSistema(m_caminho), CaminhoDoSistema(m_destino)))
-        FalharAoGravar(qt_error_string());
+    if (!m_direto && !SubstituirArquivo(CaminhoDoSistema(m_caminho.toStdU16String()), CaminhoDoSistema(m_destino.toStdU16String())))
+        FalharAoGravar(CausaDaFalha(errno, QFileInfo(m_destino).absolutePath()));
     m_concluido = true;
     const qint64 noDisco = QFileInfo(m_destino).size();
     if (noDisco != m_gravados)
@@ -108,6 +150,8 @@ void GravacaoSegura::Descartar()
     if (m_caminho.isEmpty() || m_concluido)
         return;
     m_arquivo.reset();
+    if (m_manter)
+        return;
     if (!m_direto)
         QFile::remove(m_caminho);
 }

@@ -27,16 +27,29 @@ public:
     GravacaoSegura(const GravacaoSegura &) = delete;
     GravacaoSegura &operator=(const GravacaoSegura &) = delete;
 
-    // ErroPlataforma "Não foi possível criar o arquivo <destino>: <motivo>".
+    // ErroPlataforma "Não foi possível criar o arquivo <destino>: <motivo>",
+    // the reason in the user's words, naming the folder at fault. The file's
+    // mode is what the umask makes of a new file's.
     void Abrir();
     // ErroPlataforma "Falha ao gravar <destino>: <motivo>" (a full disk among them).
     void Escrever(QByteArrayView bloco);
+    // Writes into the file `parcial` instead of a temporary one, going on
+    // after its first `manter` bytes (what a former try left); the same
+    // errors as Abrir().
+    void AbrirParcial(const QString &parcial, qint64 manter);
+    // Flushes the file being written to the disk and keeps it where it is
+    // when this object ends without Concluir(), for a later try to go on.
+    void Manter();
+    // Called with the count of bytes known to be on the disk whenever it grows.
+    std::function<void(qint64 noDisco)> aoFicarNoDisco;
+
     // Empties what was written, to start the body over.
     void Recomecar();
-    // Flushes, checks and puts the file in place; `conferir` may look at the
-    // written file (at the path it is given) first, and refuse it by raising.
-    // ErroPlataforma "Falha ao gravar <destino>: <motivo>".
-    void Concluir(const std::function<void(const QString &caminhoGravado)> &conferir = {});
+    // Flushes, checks and puts the file in place: the bytes on disk must be
+    // those written and, when `total` is given, that many. `conferir` may
+    // look at the written file (at the path it is given) first, and refuse
+    // it by raising. ErroPlataforma "Falha ao gravar <destino>: <motivo>".
+    void Concluir(const std::function<void(const QString &caminhoGravado)> &conferir = {}, qint64 total = -1);
 
     qint64 Gravados() const { return m_gravados; }
     // The reason of the last failure, for callers that word their own message.
@@ -52,6 +65,7 @@ private:
     QString m_caminho;     // the file being written: the temporary one, or the destination itself
     bool m_direto = false; // writing into the destination itself
     bool m_concluido = false;
+    bool m_manter = false;
     qint64 m_gravados = 0;
     qint64 m_inicioDoTrecho = 0;
     qint64 m_inicioDoAnterior = -1;

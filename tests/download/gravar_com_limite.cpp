@@ -1,9 +1,14 @@
 // One download, or one fetch of a new executable, as its own process: the
 // full-disk tests start it with the file size limit lowered, so that the
-// disk seems to fill up under it. Prints the error met, if any.
+// disk seems to fill up under it, and the tests of a folder that cannot be
+// written start it as a user without the right. Prints the error met, if
+// any, or the messages of the download button.
 #include "AutoAtualizacao.h"
+#include "BaixarSelecao.h"
 #include "ClienteHttp.h"
+#include "DialogsGravados.h"
 #include "Erro.h"
+#include "Relogio.h"
 #include "Transferencia.h"
 
 #include <QCoreApplication>
@@ -15,15 +20,29 @@ int main(int argc, char *argv[])
     QCoreApplication aplicacao(argc, argv);
     const QStringList args = aplicacao.arguments();
     if (args.size() != 5) {
-        std::fputs("uso: gravar_com_limite download|atualizacao URL DESTINO ARQUIVO_CA\n", stderr);
+        std::fputs("uso: gravar_com_limite download|atualizacao|selecao URL DESTINO|PASTA ARQUIVO_CA\n", stderr);
         return 3;
     }
     const QString &modo = args[1];
     const QUrl url(args[2]);
     try {
+        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+        if (modo == QLatin1String("selecao")) {
+            // The download button for "Compactados-Pacote.zip", the program's folder being PASTA.
+            DialogsGravados dialogs;
+            ExecutarTratado(dialogs, [&] {
+                BaixarSelecao(
+                    dialogs, [&] { return std::make_unique<ClienteHttp>(args[4]); },
+                    QStringList{QStringLiteral("Compactados-Pacote.zip;1P")}, QStringLiteral("Compactados-Pacote.zip"), args[2], args[3],
+                    [](int) {}, *relogio);
+            });
+            std::fputs(dialogs.Textos().join(u'\n').toUtf8().constData(), stdout);
+            return 0;
+        }
         ClienteHttp cliente(args[4]);
         if (modo == QLatin1String("download")) {
-            const ResultadoDoDownload r = BaixarArquivo(cliente, url, args[3], [](qint64, qint64) {});
+            const ResultadoDoDownload r = BaixarArquivo(
+                cliente, url, args[3], [](qint64, qint64) {}, *relogio);
             if (r.tipo != ResultadoDoDownload::Tipo::Concluido) {
                 std::fputs(MensagemDoResultado(r).toUtf8().constData(), stdout);
                 return 2;

@@ -4,7 +4,9 @@
 #include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
 #include "Download.h"
+#include "Esperas.h"
 #include "PaginaDeCota.h"
+#include "Parcial.h"
 #include "RelogioManual.h"
 #include "Transferencia.h"
 
@@ -15,7 +17,10 @@
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -25,6 +30,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray Antigo = "conteúdo que o técnico já tinha\n";
+
+// A finished file and what a download of it that did not end keeps beside it.
+QStringList Parciais(const QString &nome)
+{
+    return {nome, nome + u".parcial"_s, nome + u".parcial.registro"_s};
+}
 
 Rota Arquivo(const QByteArray &conteudo, const QByteArray &disposicao = "attachment; filename=\"f.bin\"")
 {
@@ -252,7 +263,12 @@ private slots:
         QCOMPARE(m_dialogs->caixas[1].tipo, caixaDeErro ? DialogsGravados::Tipo::Erro : DialogsGravados::Tipo::Informacao);
         QCOMPARE(m_dialogs->caixas[1].texto, mensagem);
         QCOMPARE(Ler(Destino()), Antigo);
-        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s}); // no temporary file left
+        // No temporary file left; a cut file keeps what arrived, to be continued.
+        QCOMPARE(ArquivosDaCategoria(), caso == u"cortado"_s ? Parciais(u"A15.bin"_s) : QStringList{u"A15.bin"_s});
+        if (caso == u"cortado"_s) {
+            const QByteArray parcial = Ler(Destino() + u".parcial"_s);
+            QVERIFY(parcial.size() > 0 && parcial.size() <= 1024 * 1024 && parcial == ConteudoGerado(0, parcial.size()));
+        }
         QCOMPARE(m_barra, 0);
     }
 
@@ -314,8 +330,10 @@ private slots:
 
     void nomesRecusadosNadaCriam()
     {
-        for (const QString &chave :
-             {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s}) {
+        for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s,
+                                     u"Bios-COM\u00B9.bin"_s,
+                                     // 251 bytes: its name while it is written would pass the file system's 255
+                                     u"Bios-"_s + QString(247, u'a') + u".bin"_s}) {
             m_catalogo = {chave + u";1X"_s};
             m_dialogs->caixas.clear();
             Baixar(chave);
@@ -337,6 +355,33 @@ private slots:
         QVERIFY(QFileInfo(Destino() + u"/dentro"_s).isDir());
         QVERIFY(m_host.Pedidos().isEmpty());
         QCOMPARE(m_barra, 0);
+    }
+
+    // A download is a new file like any other: its mode is what the umask leaves.
+    void modoSegueAUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("modo");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("027") << 027 << 0640;
+        QTest::newRow("002") << 002 << 0664;
+    }
+    void modoSegueAUmask()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("file modes are POSIX ones");
+#else
+        QFETCH(int, umask);
+        QFETCH(int, modo);
+        m_host.Definir("/uc?export=download&id=1A15", Arquivo("novo"));
+        const mode_t antes = ::umask(mode_t(umask));
+        Baixar();
+        ::umask(antes);
+        struct stat estado
+        {};
+        QCOMPARE(::stat(QFile::encodeName(Destino()).constData(), &estado), 0);
+        QCOMPARE(int(estado.st_mode & 07777), modo);
+#endif
     }
 
     void identificadorChegaCodificado()
@@ -411,6 +456,60 @@ private slots:
         QCOMPARE(Ler(destino), Antigo);
         QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QFileInfo(destino).fileName()});
+#endif
+    }
+
+    // The program in a folder its user cannot write (as under Program
+    // Files): the child runs the download button as a user without the
+    // right, and the cause names the folder, in Portuguese.
+    void pastaQueNaoPodeSerGravada_data()
+    {
+        QTest::addColumn<bool>("categoriaExiste");
+        QTest::newRow("the category folder cannot be created") << false;
+        QTest::newRow("the category folder cannot be written") << true;
+    }
+    void pastaQueNaoPodeSerGravada()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the user without the right is made with POSIX calls");
+#else
+        QFETCH(bool, categoriaExiste);
+        const bool root = geteuid() == 0;
+        const QString programa = m_pasta->path() + u"/Programa"_s;
+        const QString categoria = programa + u"/Compactados"_s;
+        QVERIFY(QDir().mkpath(categoriaExiste ? categoria : programa));
+        // Everyone may pass through and read; no one but root may write.
+        const auto lerEPassar = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(m_pasta->path(), lerEPassar | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(programa, lerEPassar));
+        QVERIFY(QFile::setPermissions(categoria, lerEPassar) || !categoriaExiste);
+        // The client is made before the file: its CA must be readable by that user.
+        const QString ca = m_pasta->path() + u"/ca.pem"_s;
+        QVERIFY(QFile::copy(HostHttps::ArquivoCa(), ca));
+        QVERIFY(QFile::setPermissions(ca, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QProcess filho;
+        filho.setChildProcessModifier([root] {
+            // As "nobody": root writes everywhere.
+            if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(97);
+        });
+        filho.start(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE),
+                    {u"selecao"_s, m_host.Url(u"/uc?export=download&id="_s), programa + u'/', ca});
+        QVERIFY(filho.waitForFinished(60000));
+        if (filho.exitCode() == 97 || filho.error() == QProcess::FailedToStart)
+            QSKIP("no user without the right to write could be made here");
+        const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+        const QString semPermissao = u"não há permissão para gravar na pasta %1. Mova o programa para uma pasta sua, como Documentos, "
+                                     u"e tente de novo."_s;
+        const QString esperada = categoriaExiste ? u"Não foi possível criar o arquivo "_s + QDir::toNativeSeparators(categoria)
+                + u"/Pacote.zip: "_s + semPermissao.arg(QDir::toNativeSeparators(categoria))
+                                                 : u"Não foi possível criar a pasta "_s + QDir::toNativeSeparators(categoria) + u": "_s
+                + semPermissao.arg(QDir::toNativeSeparators(programa));
+        QCOMPARE(saida, esperada);
+        QVERIFY(m_host.Pedidos().isEmpty());
+        QCOMPARE(QDir(programa).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 categoriaExiste ? QStringList{u"Compactados"_s} : QStringList{});
 #endif
     }
 
@@ -505,7 +604,7 @@ private slots:
                 [&](qint64 esperado, qint64 lidos) {
                     progresso.append({esperado, lidos});
                 },
-                &relogio);
+                relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         } catch (const ErroPlataforma &e) {
             obtido = e.Mensagem();
@@ -513,7 +612,13 @@ private slots:
         QCOMPARE(obtido, erro);
         QCOMPARE(relogio.esperas, esperas);
         QCOMPARE(Ler(destino), erro.isEmpty() ? ConteudoGerado(0, Tamanho) : Antigo);
-        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"placa.bvr"_s});
+        // Where the tries ran out, what arrived stays to be continued.
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 erro.isEmpty() ? QStringList{u"placa.bvr"_s} : Parciais(u"placa.bvr"_s));
+        if (!erro.isEmpty()) {
+            const QByteArray parcial = Ler(destino + u".parcial"_s);
+            QVERIFY(parcial.size() > 0 && parcial == ConteudoGerado(0, parcial.size()));
+        }
 
         // The host saw the first request, then one continuation per wait, at the file's own address.
         const QList<Pedido> pedidos = m_host.Pedidos();
@@ -539,8 +644,191 @@ private slots:
         QCOMPARE(m_host.Silencios() - antes, como == Rota::Fechamento::Silencio ? int(cortes.size()) : 0);
     }
 
+    // A continuation is taken only when it is exactly the 206 asked for; an
+    // honest range that ends early is kept and the rest asked for; a weak
+    // tag never stands for the bytes. The file is 3 MiB, cut at 1 MiB.
+    void continuacaoSoComoPedida_data()
+    {
+        constexpr qint64 MiB = 1024 * 1024;
+        const QString invalida = u"Resposta inválida do servidor 127.0.0.1"_s;
+        const QByteArray v1 = "\"v1\"";
+        const QByteArray data = "Wed, 21 Oct 2026 07:28:00 GMT";
+        QTest::addColumn<Rota>("rota");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<QByteArrayList>("pedidos"); // "Range|If-Range" of each request
+        Rota base = Arquivo({});
+        base.tamanhoGerado = 3 * MiB;
+        base.faixas = true;
+        base.cortes = {MiB};
+        base.etags = {v1};
+        Rota r = base;
+        r.corpoDaFaixa = MiB;
+        QTest::newRow("the rest claimed, half sent") << r << invalida << QByteArrayList{"|", "bytes=1048576-|" + v1};
+        r = base;
+        r.faixaAte = 1310720;
+        QTest::newRow("an honest shorter range, then the rest")
+            << r << QString() << QByteArrayList{"|", "bytes=1048576-|" + v1, "bytes=1310720-|" + v1};
+        r = base;
+        r.semTamanho = true;
+        r.excessoDaFaixa = 5000;
+        QTest::newRow("more bytes than the range") << r << invalida << QByteArrayList{"|", "bytes=1048576-|" + v1};
+        r = base;
+        r.excessoDaFaixa = 5000;
+        QTest::newRow("a span that disagrees with its length") << r << invalida << QByteArrayList{"|", "bytes=1048576-|" + v1};
+        r = base;
+        r.semTamanho = true;
+        r.faixaAte = 1310720;
+        QTest::newRow("no length first, then a short range")
+            << r << QString() << QByteArrayList{"|", "bytes=1048576-|" + v1, "bytes=1310720-|" + v1};
+        r = base;
+        r.etags = {"W/\"v1\""};
+        QTest::newRow("a weak tag: started over") << r << QString() << QByteArrayList{"|", "|"};
+        r.cabecalhos.append({"Last-Modified", data});
+        QTest::newRow("a weak tag and a date: the date") << r << QString() << QByteArrayList{"|", "bytes=1048576-|" + data};
+    }
+    void continuacaoSoComoPedida()
+    {
+        QFETCH(Rota, rota);
+        QFETCH(QString, erro);
+        QFETCH(QByteArrayList, pedidos);
+        m_host.Definir("/arquivo/exato", rota);
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(u"placa.bvr"_s);
+        Gravar(destino, Antigo);
+        RelogioManual relogio;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        QString obtido;
+        try {
+            const ResultadoDoDownload r = BaixarArquivo(
+                cliente, QUrl(m_host.Url(u"/arquivo/exato"_s)), destino, [](qint64, qint64) {}, relogio);
+            // The status of the answer that ended the file: a range, or the whole file again.
+            QCOMPARE(r, (ResultadoDoDownload{ResultadoDoDownload::Tipo::Concluido, pedidos.last().startsWith("bytes") ? 206 : 200, {}}));
+        } catch (const ErroPlataforma &e) {
+            obtido = e.Mensagem();
+        }
+        QCOMPARE(obtido, erro);
+        QCOMPARE(Ler(destino), erro.isEmpty() ? ConteudoGerado(0, 3 * 1024 * 1024) : Antigo);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"placa.bvr"_s});
+        QByteArrayList vistos;
+        for (const Pedido &p : m_host.Pedidos())
+            vistos.append(p.Cabecalho("range") + '|' + p.Cabecalho("if-range"));
+        QCOMPARE(vistos, pedidos);
+    }
+
+    // A download whose tries ran out keeps what arrived; the next download of
+    // the entry continues it when the record and the file still prove it,
+    // and starts over when they do not.
+    void parcialContinuaNoProximoDownload_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("continua");
+        QTest::newRow("tries ran out, then a healthy host") << u"saudavel"_s << true;
+        QTest::newRow("the file changed meanwhile") << u"mudou"_s << false;
+        QTest::newRow("another total under the same tag") << u"outroTotal"_s << false;
+        QTest::newRow("a record that claims more than the file holds") << u"exagerado"_s << true;
+        QTest::newRow("a record that does not read") << u"ilegivel"_s << false;
+    }
+    void parcialContinuaNoProximoDownload()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, continua);
+        constexpr qint64 MiB = 1024 * 1024;
+        const QByteArray alvo = "/uc?export=download&id=1A15";
+        Rota rota = Arquivo({});
+        rota.tamanhoGerado = 8 * MiB;
+        rota.faixas = true;
+        rota.etags = {"\"v1\""};
+        rota.cortes = {2 * MiB, 2 * MiB + 1000, 2 * MiB + 2000, 2 * MiB + 3000, 2 * MiB + 4000, 2 * MiB + 5000};
+        m_host.Definir(alvo, rota);
+        GravarAntigo();
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.last().texto, u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta."_s);
+        QCOMPARE(Ler(Destino()), Antigo);
+        QCOMPARE(ArquivosDaCategoria(), Parciais(u"A15.bin"_s));
+        const QString parcial = Destino() + u".parcial"_s;
+        const QString registro = parcial + u".registro"_s;
+        qint64 guardados = QFileInfo(parcial).size();
+        QCOMPARE(Ler(parcial), ConteudoGerado(0, guardados));
+
+        rota.cortes.clear();
+        if (caso == u"mudou"_s)
+            rota.etags = {"\"v2\""};
+        if (caso == u"outroTotal"_s)
+            rota.tamanhoGerado = 9 * MiB;
+        m_host.Definir(alvo, rota);
+        if (caso == u"exagerado"_s) {
+            std::optional<RegistroDoParcial> lido = LerRegistro(Ler(registro));
+            QVERIFY(lido && lido->noDisco == guardados);
+            lido->noDisco = guardados + MiB;
+            Gravar(registro, TextoDoRegistro(*lido));
+            guardados /= 2;
+            QVERIFY(QFile::resize(parcial, guardados));
+        } else if (caso == u"ilegivel"_s) {
+            Gravar(registro, "Tavolune parcial 1\nmeio registro");
+        }
+        m_host.LimparPedidos();
+        m_dialogs->caixas.clear();
+        Baixar();
+        QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, rota.tamanhoGerado));
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+        QByteArrayList vistos;
+        for (const Pedido &p : m_host.Pedidos())
+            vistos.append(p.Cabecalho("range") + '|' + p.Cabecalho("if-range"));
+        const QByteArray retomada = "bytes=" + QByteArray::number(guardados) + "-|\"v1\"";
+        if (caso == u"mudou"_s || caso == u"outroTotal"_s)
+            QCOMPARE(vistos, (QByteArrayList{retomada, "|"})); // that 206 is refused: from 0
+        else
+            QCOMPARE(vistos, continua ? QByteArrayList{retomada} : QByteArrayList{"|"});
+    }
+
+    // A process killed in the middle of a download leaves its bytes and their
+    // record; a new process continues from what the record vouches for.
+    void processoMortoContinuaDepois()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the process is killed with SIGKILL");
+#else
+        constexpr qint64 MiB = 1024 * 1024;
+        Rota rota = Arquivo({});
+        rota.tamanhoGerado = 40 * MiB;
+        rota.faixas = true;
+        rota.etags = {"\"v1\""};
+        rota.cortes = {24 * MiB}; // then the host stops sending and holds the line
+        rota.corte = Rota::Fechamento::Silencio;
+        m_host.Definir("/grande", rota);
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(u"Pacote grande.zip"_s);
+        const QString parcial = destino + u".parcial"_s;
+        const int antes = m_host.Silencios();
+        QProcess filho;
+        filho.start(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE), {u"download"_s, m_host.Url(u"/grande"_s), destino, HostHttps::ArquivoCa()});
+        QVERIFY(filho.waitForStarted(EsperaGenerosaMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_host.Silencios() > antes && QFileInfo(parcial).size() == 24 * MiB, EsperaGenerosaMs);
+        ::kill(pid_t(filho.processId()), SIGKILL);
+        QVERIFY(filho.waitForFinished(EsperaGenerosaMs));
+        QCOMPARE(filho.exitStatus(), QProcess::CrashExit);
+        const std::optional<RegistroDoParcial> registro = LerRegistro(Ler(parcial + u".registro"_s));
+        QVERIFY(registro);
+        // Only what reached the disk is claimed.
+        QVERIFY2(registro->noDisco > 0 && registro->noDisco <= 24 * MiB, qPrintable(QString::number(registro->noDisco)));
+
+        m_host.LimparPedidos();
+        RelogioManual relogio;
+        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        const ResultadoDoDownload r = BaixarArquivo(
+            cliente, QUrl(m_host.Url(u"/grande"_s)), destino, [](qint64, qint64) {}, relogio);
+        QCOMPARE(r, (ResultadoDoDownload{ResultadoDoDownload::Tipo::Concluido, 206, {}}));
+        QCOMPARE(m_host.Pedidos().size(), 1);
+        QCOMPARE(m_host.Pedidos()[0].Cabecalho("range"), "bytes=" + QByteArray::number(registro->noDisco) + '-');
+        QCOMPARE(m_host.Pedidos()[0].Cabecalho("if-range"), QByteArray("\"v1\""));
+        QCOMPARE(Ler(destino), ConteudoGerado(0, 40 * MiB));
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"Pacote grande.zip"_s});
+#endif
+    }
+
     // Last: once the application is quitting, no later event loop of this process runs.
-    void programaEncerradoNoMeioNaoDeixaArquivoParcial()
+    void programaEncerradoNoMeioGuardaOQueChegou()
     {
         Rota r = Arquivo({});
         r.tamanhoGerado = 64 * 1024 * 1024;
@@ -551,7 +839,11 @@ private slots:
         QCOMPARE(m_dialogs->caixas.last().tipo, DialogsGravados::Tipo::Erro);
         QCOMPARE(m_dialogs->caixas.last().texto, u"A transferência foi interrompida porque o programa está sendo encerrado."_s);
         QCOMPARE(Ler(Destino()), Antigo);
-        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+        // What arrived before the end, if anything, waits for the next download.
+        const QStringList deixados = ArquivosDaCategoria();
+        QVERIFY2(deixados == QStringList{u"A15.bin"_s} || deixados == Parciais(u"A15.bin"_s), qPrintable(deixados.join(u' ')));
+        const QByteArray parcial = Ler(Destino() + u".parcial"_s);
+        QVERIFY(deixados.size() == 1 || parcial == ConteudoGerado(0, parcial.size()));
     }
 };
 

@@ -1,10 +1,15 @@
+#include "ClienteHttp.h"
+#include "Continuacao.h"
 #include "Download.h"
 #include "PaginaDeCota.h"
 #include "PaginaDoServidor.h"
+#include "Parcial.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+using Cabecalhos = QList<QPair<QByteArray, QByteArray>>;
 
 class TesteDownload : public QObject
 {
@@ -30,15 +35,197 @@ private slots:
         for (const char16_t *ok :
              {u"A15.bin", u"Asus X441UA - Rev 2.0.bin", u"a..b", u"COM10", u"CONSOLE.bin", u"LPT0.txt", u"ação.pdf", u".oculto"})
             QTest::newRow(QStringView(ok).toString().toUtf8()) << QStringView(ok).toString() << true;
-        for (const char16_t *nao : {u"",     u".",       u"..",  u"a/b",        u"a\\b", u"..\\..\\x", u"c:x",      u"a\tb",     u"a\x01",
-                                    u"CON",  u"con.txt", u"Nul", u"AUX.tar.gz", u"PRN",  u"COM1",      u"lpt9.zip", u"NUL .txt", u"fim ",
-                                    u"fim.", u"a<b",     u"a>b", u"a\"b",       u"a|b",  u"a?b",       u"a*b"})
+        for (const char16_t *nao : {u"",       u".",          u"..",       u"a/b",     u"a\\b",      u"..\\..\\x",     u"c:x",
+                                    u"a\tb",   u"a\x01",      u"CON",      u"con.txt", u"Nul",       u"AUX.tar.gz",    u"PRN",
+                                    u"COM1",   u"lpt9.zip",   u"NUL .txt", u"fim ",    u"fim.",      u"a<b",           u"a>b",
+                                    u"a\"b",   u"a|b",        u"a?b",      u"a*b",     u"COM\u00B9", u"com\u00B2.bin", u"LPT\u00B3.txt",
+                                    u"CONIN$", u"conout$.log"})
             QTest::newRow(("refused " + QStringView(nao).toString().toUtf8()).constData()) << QStringView(nao).toString() << false;
     }
     void nomesDeArquivo()
     {
         QFETCH(QString, nome);
         QTEST(NomeDeArquivoAceito(nome), "aceito");
+    }
+
+    // A name and its path with the download's suffix, against each file system's limits.
+    void cabeNoSistema_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<qsizetype>("pasta"); // characters of the folder before the name
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<bool>("linux");
+        // The longest suffix is ".parcial.registro", 17 characters.
+        const QString a238 = QString(238, u'a');
+        const QString cedilhas119 = QString(119, u'ç'); // 119 units, 238 bytes
+        QTest::newRow("238 units, ASCII") << a238 << qsizetype(20) << true << true;
+        QTest::newRow("239 units, ASCII") << a238 + u'a' << qsizetype(20) << false << false;
+        QTest::newRow("119 ç: 238 bytes") << cedilhas119 << qsizetype(20) << true << true;
+        QTest::newRow("120 ç: 240 bytes") << cedilhas119 + u'ç' << qsizetype(20) << true << false;
+        QTest::newRow("path of 4,078 bytes") << u"a.bin"_s << qsizetype(4072) << true << true;
+        QTest::newRow("path of 4,079 bytes") << u"a.bin"_s << qsizetype(4073) << true << false;
+        QTest::newRow("path of 32,741 units") << u"a.bin"_s << qsizetype(32735) << true << false;
+        QTest::newRow("path of 32,742 units") << u"a.bin"_s << qsizetype(32736) << false << false;
+    }
+    void cabeNoSistema()
+    {
+        QFETCH(QString, nome);
+        QFETCH(qsizetype, pasta);
+        const QString caminho = QString(pasta, u'p') + u'/' + nome;
+        QTEST(CabeNoSistema(nome, caminho, SistemaDeArquivos::Windows), "windows");
+        QTEST(CabeNoSistema(nome, caminho, SistemaDeArquivos::Linux), "linux");
+    }
+
+    void faixaDeConteudo_data()
+    {
+        using Faixa = std::optional<FaixaDeConteudo>;
+        QTest::addColumn<QByteArray>("valor");
+        QTest::addColumn<Faixa>("faixa");
+        QTest::newRow("whole") << QByteArray("bytes 1048576-3145727/3145728") << Faixa(FaixaDeConteudo{1048576, 3145727, 3145728});
+        QTest::newRow("unknown total") << QByteArray("bytes 0-9/*") << Faixa(FaixaDeConteudo{0, 9, -1});
+        QTest::newRow("blanks around") << QByteArray("  bytes 5-5/6 ") << Faixa(FaixaDeConteudo{5, 5, 6});
+        QTest::newRow("end past the total, read as written") << QByteArray("bytes 0-10/5") << Faixa(FaixaDeConteudo{0, 10, 5});
+        QTest::newRow("end before start") << QByteArray("bytes 9-3/10") << Faixa();
+        QTest::newRow("unsatisfied") << QByteArray("bytes */10") << Faixa();
+        QTest::newRow("other unit") << QByteArray("items 0-1/2") << Faixa();
+        QTest::newRow("signed start") << QByteArray("bytes +1-3/10") << Faixa();
+        QTest::newRow("no total") << QByteArray("bytes 0-3") << Faixa();
+        QTest::newRow("empty") << QByteArray() << Faixa();
+        QTest::newRow("past 63 bits") << QByteArray("bytes 0-1/99999999999999999999") << Faixa();
+    }
+    void faixaDeConteudo()
+    {
+        QFETCH(QByteArray, valor);
+        QTEST(LerFaixa(valor), "faixa");
+    }
+
+    void validador_data()
+    {
+        QTest::addColumn<QByteArray>("etag");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<Validador>("validador");
+        const QByteArray data = "Wed, 21 Oct 2026 07:28:00 GMT";
+        QTest::newRow("strong tag") << QByteArray("\"v1\"") << data << Validador{Validador::Tipo::Etag, "\"v1\""};
+        QTest::newRow("weak tag, date") << QByteArray("W/\"v1\"") << data << Validador{Validador::Tipo::Data, data};
+        QTest::newRow("weak tag alone") << QByteArray("W/\"v1\"") << QByteArray() << Validador{Validador::Tipo::SoFraco, {}};
+        QTest::newRow("date alone") << QByteArray() << data << Validador{Validador::Tipo::Data, data};
+        QTest::newRow("none") << QByteArray() << QByteArray() << Validador{};
+    }
+    void validador()
+    {
+        QFETCH(QByteArray, etag);
+        QFETCH(QByteArray, data);
+        RespostaHttp resposta;
+        if (!etag.isEmpty())
+            resposta.cabecalhos.append({"ETag", etag});
+        if (!data.isEmpty())
+            resposta.cabecalhos.append({"Last-Modified", data});
+        QTEST(ValidadorDaResposta(resposta), "validador");
+    }
+
+    // An answer to "Range: bytes=1048576-" of a 3,145,728-byte file known by the tag "v1".
+    void avaliacaoDaContinuacao_data()
+    {
+        using A = AvaliacaoDaContinuacao;
+        using V = A::Veredito;
+        QTest::addColumn<qint64>("total"); // the download's, -1 unknown
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Cabecalhos>("cabecalhos");
+        QTest::addColumn<A>("avaliacao");
+        const QPair<QByteArray, QByteArray> v1{"ETag", "\"v1\""};
+        const auto faixa = [](const char *valor) { return QPair<QByteArray, QByteArray>{"Content-Range", valor}; };
+        const auto tamanho = [](qint64 n) { return QPair<QByteArray, QByteArray>{"Content-Length", QByteArray::number(n)}; };
+        const qint64 T = 3145728;
+        QTest::newRow("the rest") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(2097152)}
+                                  << A{V::Aceita, 3145727, T};
+        QTest::newRow("the rest, no length") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728")}
+                                             << A{V::Aceita, 3145727, T};
+        QTest::newRow("an honest shorter range")
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-1310719/3145728"), tamanho(262144)} << A{V::Aceita, 1310719, T};
+        QTest::newRow("total from the range when unknown")
+            << qint64(-1) << 206 << Cabecalhos{v1, faixa("bytes 1048576-1310719/3145728")} << A{V::Aceita, 1310719, T};
+        QTest::newRow("the rest claimed, half its length")
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(1048576)} << A{V::Invalida};
+        QTest::newRow("5,000 more than the range")
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(2102152)} << A{V::Invalida};
+        QTest::newRow("another total") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3150727/3150728")} << A{V::Invalida};
+        QTest::newRow("end past the total") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145728/3145728")} << A{V::Invalida};
+        QTest::newRow("a length that does not read")
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), {"Content-Length", "muitos"}} << A{V::Invalida};
+        QTest::newRow("unknown total twice") << qint64(-1) << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/*")} << A{};
+        QTest::newRow("another start") << T << 206 << Cabecalhos{v1, faixa("bytes 1048577-3145727/3145728")} << A{};
+        QTest::newRow("another tag") << T << 206 << Cabecalhos{{"ETag", "\"v2\""}, faixa("bytes 1048576-3145727/3145728")} << A{};
+        QTest::newRow("no Content-Range") << T << 206 << Cabecalhos{v1} << A{};
+        QTest::newRow("416") << T << 416 << Cabecalhos{faixa("bytes */3145728")} << A{};
+        QTest::newRow("a page") << T << 200 << Cabecalhos{{"Content-Type", "text/html"}} << A{};
+        QTest::newRow("the whole file again") << T << 200 << Cabecalhos{{"ETag", "\"v2\""}, tamanho(4000000)}
+                                              << A{V::Recomeca, -1, 4000000};
+    }
+    void avaliacaoDaContinuacao()
+    {
+        QFETCH(qint64, total);
+        QFETCH(int, status);
+        QFETCH(Cabecalhos, cabecalhos);
+        RespostaHttp resposta;
+        resposta.status = status;
+        resposta.cabecalhos = cabecalhos;
+        const PedidoDeContinuacao pedido{1048576, total, Validador{Validador::Tipo::Etag, "\"v1\""}};
+        QTEST(AvaliarContinuacao(pedido, resposta), "avaliacao");
+    }
+
+    // The record of a partial: what it writes reads back; anything else reads as nothing.
+    void registroDoParcial_data()
+    {
+        using Registro = std::optional<RegistroDoParcial>;
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<Registro>("registro");
+        const RegistroDoParcial etag{"https://h/uc?export=download&id=1A", 8388608, {Validador::Tipo::Etag, "\"v1\""}, 2097152};
+        const RegistroDoParcial data{"https://h/x", 5, {Validador::Tipo::Data, "Wed, 21 Oct 2026 07:28:00 GMT"}, 0};
+        const RegistroDoParcial semValidador{"https://h/x", -1, {}, 7};
+        for (const RegistroDoParcial &r : {etag, data, semValidador})
+            QTest::newRow(("written, " + r.endereco).constData()) << TextoDoRegistro(r) << Registro(r);
+        QByteArray cortado = TextoDoRegistro(etag);
+        cortado.chop(5);
+        QTest::newRow("cut short") << cortado << Registro();
+        QTest::newRow("empty") << QByteArray() << Registro();
+        QTest::newRow("another head") << TextoDoRegistro(etag).replace("Tavolune parcial 1", "Tavolune parcial 2") << Registro();
+        QTest::newRow("count of another width") << TextoDoRegistro(etag).replace("00000000000002097152", "2097152") << Registro();
+        QTest::newRow("negative count") << TextoDoRegistro(etag).replace("00000000000002097152", "-0000000000002097152") << Registro();
+        QTest::newRow("unknown validator kind") << TextoDoRegistro(etag).replace("\nE\"v1\"", "\nX\"v1\"") << Registro();
+    }
+    void registroDoParcial()
+    {
+        QFETCH(QByteArray, texto);
+        QTEST(LerRegistro(texto), "registro");
+    }
+
+    void parcialContinuavel_data()
+    {
+        QTest::addColumn<RegistroDoParcial>("registro");
+        QTest::addColumn<bool>("continuavel");
+        const RegistroDoParcial base{"https://h/a", 100, {Validador::Tipo::Etag, "\"v1\""}, 40};
+        QTest::newRow("strong tag") << base << true;
+        RegistroDoParcial r = base;
+        r.validador = {Validador::Tipo::Data, "Wed, 21 Oct 2026 07:28:00 GMT"};
+        QTest::newRow("date") << r << true;
+        r.validador = {};
+        QTest::newRow("no validator") << r << false;
+        r.validador = {Validador::Tipo::SoFraco, {}};
+        QTest::newRow("weak tag only") << r << false;
+        r = base;
+        r.total = -1;
+        QTest::newRow("no total") << r << false;
+        r = base;
+        r.endereco = "https://h/b";
+        QTest::newRow("another entry") << r << false;
+        r = base;
+        r.noDisco = 101;
+        QTest::newRow("more than the total") << r << false;
+    }
+    void parcialContinuavel()
+    {
+        QFETCH(RegistroDoParcial, registro);
+        QTEST(ParcialContinuavel(registro, "https://h/a"), "continuavel");
     }
 
     void identificadorCodificado_data()
@@ -98,19 +285,28 @@ private slots:
             u"<form id=\"download-form\" action=\"https://drive.google.com/uc?id=X&amp;export=download&amp;confirm=t&amp;uuid=U\" "
             "method=\"post\"><input type=\"submit\" id=\"uc-download-link\" value=\"Download anyway\"/></form>"_s,
             base);
-        QCOMPARE(form2023.metodo, QByteArray("POST"));
-        QCOMPARE(form2023.endereco.toString(), u"https://drive.google.com/uc?id=X&export=download&confirm=t&uuid=U"_s);
+        QCOMPARE(form2023,
+                 (PaginaDoServidor{PaginaDoServidor::Tipo::Confirmacao,
+                                   "POST",
+                                   QUrl(u"https://drive.google.com/uc?id=X&export=download&confirm=t&uuid=U"_s),
+                                   {},
+                                   {}}));
 
         const PaginaDoServidor link = AnalisarPagina(
             u"<a id=\"uc-download-link\" class=\"goog-inline-block\" href=\"/uc?export=download&amp;confirm=Ab_1&amp;id=X\">Download anyway</a>"_s,
             base);
-        QCOMPARE(link.metodo, QByteArray("GET"));
-        QCOMPARE(link.endereco.toString(), u"https://drive.google.com/uc?export=download&confirm=Ab_1&id=X"_s);
+        QCOMPARE(link,
+                 (PaginaDoServidor{PaginaDoServidor::Tipo::Confirmacao,
+                                   "GET",
+                                   QUrl(u"https://drive.google.com/uc?export=download&confirm=Ab_1&id=X"_s),
+                                   {},
+                                   {}}));
 
-        QCOMPARE(AnalisarPagina(QString::fromUtf8(PaginaDeCota), base).motivo, Cota());
-        QCOMPARE(AnalisarPagina(u"<html>Sign in</html>"_s, QUrl(u"https://accounts.google.com/ServiceLogin?x"_s)).motivo,
-                 u"o arquivo não está compartilhado publicamente (o servidor pede login)."_s);
-        QCOMPARE(AnalisarPagina(u"<p class=\"uc-error-subcaption\">Ocorreu &quot;algo&quot;.</p>"_s, base).motivo, u"Ocorreu \"algo\"."_s);
+        const auto recusa = [](const QString &motivo) { return PaginaDoServidor{PaginaDoServidor::Tipo::Recusa, {}, {}, {}, motivo}; };
+        QCOMPARE(AnalisarPagina(QString::fromUtf8(PaginaDeCota), base), recusa(Cota()));
+        QCOMPARE(AnalisarPagina(u"<html>Sign in</html>"_s, QUrl(u"https://accounts.google.com/ServiceLogin?x"_s)),
+                 recusa(u"o arquivo não está compartilhado publicamente (o servidor pede login)."_s));
+        QCOMPARE(AnalisarPagina(u"<p class=\"uc-error-subcaption\">Ocorreu &quot;algo&quot;.</p>"_s, base), recusa(u"Ocorreu \"algo\"."_s));
         QCOMPARE(AnalisarPagina(u"<html>nada</html>"_s, base).tipo, PaginaDoServidor::Tipo::Recusa);
     }
 

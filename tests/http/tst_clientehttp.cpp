@@ -481,12 +481,16 @@ private slots:
                         maiorExcesso = std::max(maiorExcesso, lidos - esperado);
                     posicoes.append(PosicaoDoProgresso(esperado, lidos));
                 },
-                &relogio);
+                relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         });
         QCOMPARE(obtido, erro);
         QCOMPARE(Ler(destino), erro.isEmpty() ? arquivo : Antigo);
-        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"arquivo.bin"_s});
+        // Besides the file, at most what arrived of a download that did not end, kept to be continued.
+        QStringList deixados = QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (!erro.isEmpty() && deixados.size() == 3)
+            deixados.removeAll(u"arquivo.bin.parcial"_s), deixados.removeAll(u"arquivo.bin.parcial.registro"_s);
+        QCOMPARE(deixados, QStringList{u"arquivo.bin"_s});
         QCOMPARE(maiorExcesso, 0); // the bar never passes 100 %
         for (int posicao : std::as_const(posicoes))
             QVERIFY2(posicao >= 0 && posicao <= 100, qPrintable(QString::number(posicao)));

@@ -119,11 +119,14 @@ private:
         const QByteArray faixa = m_pedido.Cabecalho("range");
         int status = m_rota.status;
         QByteArray extras;
+        m_fim = m_total;
         if (m_rota.faixas && faixa.startsWith("bytes=") && faixa.endsWith('-')) {
             m_inicio = std::min(faixa.mid(6).chopped(1).toLongLong(), m_total);
             status = 206;
-            extras += "Content-Range: bytes " + QByteArray::number(m_inicio + m_rota.desvioDaFaixa) + '-' + QByteArray::number(m_total - 1)
-                + '/' + QByteArray::number(m_total) + "\r\n";
+            const qint64 ultimo = m_rota.faixaAte > m_inicio ? std::min(m_rota.faixaAte, m_total) - 1 : m_total - 1;
+            extras += "Content-Range: bytes " + QByteArray::number(m_inicio + m_rota.desvioDaFaixa) + '-' + QByteArray::number(ultimo) + '/'
+                + QByteArray::number(m_total) + "\r\n";
+            m_fim = (m_rota.corpoDaFaixa >= 0 ? std::min(m_inicio + m_rota.corpoDaFaixa, ultimo + 1) : ultimo + 1) + m_rota.excessoDaFaixa;
         }
         if (!m_rota.etags.isEmpty())
             extras += "ETag: " + m_rota.etags.value(m_rota.vez, m_rota.etags.last()) + "\r\n";
@@ -136,11 +139,11 @@ private:
         if (m_rota.pedacos > 0)
             cabecalho += "Transfer-Encoding: chunked\r\n";
         else if (!m_rota.semTamanho)
-            cabecalho += "Content-Length: "
-                + QByteArray::number(m_rota.tamanhoAnunciado >= 0 ? m_rota.tamanhoAnunciado : m_total - m_inicio) + "\r\n";
+            cabecalho +=
+                "Content-Length: " + QByteArray::number(m_rota.tamanhoAnunciado >= 0 ? m_rota.tamanhoAnunciado : m_fim - m_inicio) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
-        m_limite = m_rota.cortarEm >= 0 ? std::min(m_rota.cortarEm, m_total) : m_total;
-        if (m_rota.vez < m_rota.cortes.size() && m_rota.cortes[m_rota.vez] >= m_inicio && m_rota.cortes[m_rota.vez] < m_total) {
+        m_limite = m_rota.cortarEm >= 0 ? std::min(m_rota.cortarEm, m_fim) : m_fim;
+        if (m_rota.vez < m_rota.cortes.size() && m_rota.cortes[m_rota.vez] >= m_inicio && m_rota.cortes[m_rota.vez] < m_fim) {
             m_limite = m_rota.cortes[m_rota.vez];
             m_cortando = true;
         }
@@ -236,6 +239,7 @@ private:
     qint64 m_inicio = 0; // of the range asked for
     bool m_cortando = false;
     qint64 m_total = 0;
+    qint64 m_fim = 0; // where the body stops: the total, or the end of a range
     qint64 m_limite = -1;
     qint64 m_enviados = 0;
     bool m_brutoEnviado = false;

@@ -45,6 +45,14 @@ struct Rota
     Fechamento corte = Fechamento::SoFin;
     qint64 desvioDaFaixa = 0;
     QList<QByteArray> etags;
+    // A 206 that does not bring the rest as asked: an honest range that
+    // ends before byte `faixaAte` (a later range from there brings the
+    // rest); a body (and Content-Length) of `corpoDaFaixa` bytes under a
+    // Content-Range that claims the rest; `excessoDaFaixa` bytes more than
+    // its Content-Range says.
+    qint64 faixaAte = -1;
+    qint64 corpoDaFaixa = -1;
+    qint64 excessoDaFaixa = 0;
     int vez = 0; // set by the host: which answer of its route this is
 
     // Raw bytes instead of an answer: the pieces go out as they stand,

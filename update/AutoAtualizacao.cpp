@@ -9,7 +9,6 @@
 #include "GravacaoSegura.h"
 #include "Mapeamento.h"
 #include "Processo.h"
-#include "Remocao.h"
 #include "ScriptDoSistema.h"
 #include "ScriptsDeAtualizacao.h"
 #include "Versao.h"

@@ -5,6 +5,7 @@
 #include "GravacaoSegura.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -13,6 +14,11 @@
 bool ArquivoExiste(const QString &caminho)
 {
     return QFileInfo(caminho).isFile();
+}
+
+bool ApagarArquivo(const QString &caminho)
+{
+    return QFile::remove(caminho) || !QFileInfo::exists(caminho);
 }
 
 QString CausaDaFalha(int erro, const QString &pasta)

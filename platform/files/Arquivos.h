@@ -15,6 +15,9 @@ void CriarPasta(const QString &caminho);
 // user's words, from the errno of the failure.
 QString CausaDaFalha(int erro, const QString &pasta);
 
+// Removes the file; true when none of that name is left.
+bool ApagarArquivo(const QString &caminho);
+
 // Writes the bytes as the whole new content of the file, replacing any file
 // of that name only once all of them are stored. ErroPlataforma when it cannot.
 void GravarArquivo(const QString &caminho, const QByteArray &dados);

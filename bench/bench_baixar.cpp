@@ -4,6 +4,7 @@
 #include "ClienteHttp.h"
 #include "Download.h"
 #include "Medida.h"
+#include "Relogio.h"
 #include "Transferencia.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "uso: bench_baixar ENDERECO DESTINO CA\n");
         return 2;
     }
-    ClienteHttp cliente(QString::fromLocal8Bit(argv[3]));
+    const std::unique_ptr<Relogio> relogioDoSistema = CriarRelogioDoSistema();
+    ClienteHttp cliente(*relogioDoSistema, QString::fromLocal8Bit(argv[3]));
     const qint64 ocioso = MemoriaResidente();
     ZerarPicoDeMemoria();
     int posicao = 0;

@@ -4,6 +4,7 @@
 #include "AutoAtualizacao.h"
 #include "ClienteHttp.h"
 #include "Erro.h"
+#include "Relogio.h"
 #include "Transferencia.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,8 @@ int main(int argc, char *argv[])
     const QString &modo = args[1];
     const QUrl url(args[2]);
     try {
-        ClienteHttp cliente(args[4]);
+        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+        ClienteHttp cliente(*relogio, args[4]);
         if (modo == QLatin1String("download")) {
             const ResultadoDoDownload r = BaixarArquivo(cliente, url, args[3], [](qint64, qint64) {});
             if (r.tipo != ResultadoDoDownload::Tipo::Concluido) {

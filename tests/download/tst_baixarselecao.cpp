@@ -4,6 +4,7 @@
 #include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
 #include "Download.h"
+#include "FabricaDeClientes.h"
 #include "PaginaDeCota.h"
 #include "RelogioManual.h"
 #include "Transferencia.h"
@@ -53,7 +54,8 @@ class TesteBaixarSelecao : public QObject
     std::unique_ptr<QTemporaryDir> m_pasta;
     std::unique_ptr<DialogsGravados> m_dialogs;
     QStringList m_catalogo;
-    RelogioManual m_relogio; // a resumed transfer's waits pass at once
+    RelogioManual m_relogio;                                                     // a resumed transfer's waits pass at once
+    const std::unique_ptr<Relogio> m_relogioDoSistema = CriarRelogioDoSistema(); // the clients' time-outs
     int m_barra = 0;
     QList<int> m_progresso;
 
@@ -66,8 +68,8 @@ class TesteBaixarSelecao : public QObject
         const Configuracao configuracao = ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000);
         ExecutarTratado(*m_dialogs, [&] {
             BaixarSelecao(
-                *m_dialogs, [&] { return std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs); }, m_catalogo,
-                chave, configuracao.prefixoDownload, m_pasta->path() + u'/',
+                *m_dialogs, FabricaDeClientes(*m_relogioDoSistema, configuracao.arquivoCa, configuracao.tempoLimiteMs), m_catalogo, chave,
+                configuracao.prefixoDownload, m_pasta->path() + u'/',
                 [this](int posicao) {
                     const int barra = std::min(posicao, 100);
                     if (barra != m_barra)
@@ -496,7 +498,7 @@ private slots:
         vigia.start(5);
         const int antes = m_host.Silencios();
         silencios = antes;
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
         QList<QPair<qint64, qint64>> progresso;
         QString obtido;
         try {

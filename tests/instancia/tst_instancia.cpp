@@ -1,6 +1,8 @@
 #include "DialogsGravados.h"
 #include "Esperas.h"
+#include "InstanciaUnica.h"
 #include "PrincipalDeTeste.h"
+#include "Programa.h"
 #include "Temas.h"
 #include "UForme.h"
 
@@ -81,7 +83,9 @@ private slots:
         ini.close();
         {
             DialogsGravados dialogs;
-            TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(host, pasta.path()));
+            InstanciaUnica instancia;
+            Programa programa(dialogs, m_relogio, m_temas, instancia, ConfiguracaoDeTeste(host, pasta.path()));
+            TForm1 janela(programa);
             QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
             QVERIFY(janela.FimSolicitado());
             QCOMPARE(m_temas.ActiveStyle(), u"Carbon"_s);

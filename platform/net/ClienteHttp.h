@@ -22,7 +22,6 @@ struct RespostaHttp
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
     QByteArray corpo; // empty when the body went to a receiver
 
-    bool operator==(const RespostaHttp &) const = default;
     QByteArray Cabecalho(QByteArrayView nome) const; // case-insensitive; empty when absent
 };
 

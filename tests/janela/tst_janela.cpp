@@ -303,9 +303,8 @@ private slots:
         QList<int> progresso;
         connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
         Controle<QAction>(janela, "AtualizarBD1")->trigger();
-        QCOMPARE(dialogs.caixas.size(), 1);
-        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
-        QCOMPARE(dialogs.caixas[0].texto, u"Maximum number of redirections (5) exceeded."_s);
+        QCOMPARE(dialogs.caixas,
+                 (QList<DialogsGravados::Caixa>{{DialogsGravados::Tipo::Erro, u"Maximum number of redirections (5) exceeded."_s}}));
         QCOMPARE(progresso, (QList<int>{25, 0}));
         QCOMPARE(programa.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
         QVERIFY(!Controle<QAction>(janela, "AtualizarBD1")->isEnabled());

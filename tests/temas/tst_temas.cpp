@@ -498,9 +498,9 @@ private slots:
         Item(janela, u"Silver"_s)->trigger();
         QVERIFY(janela.close());
         QVERIFY(!janela.isVisible());
-        QCOMPARE(dialogs.caixas.size(), 1);
-        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
-        QCOMPARE(dialogs.caixas[0].texto, u"Unable to write to "_s + QDir::toNativeSeparators(Ini(pasta)) + u'.');
+        QCOMPARE(dialogs.caixas,
+                 (QList<DialogsGravados::Caixa>{
+                     {DialogsGravados::Tipo::Erro, u"Unable to write to "_s + QDir::toNativeSeparators(Ini(pasta)) + u'.'}}));
     }
 
     // Qt's own options would pick the platform or the look; the program

@@ -16,33 +16,19 @@ void ModeloDeResultados::Limpar()
     m_catalogo = nullptr;
     m_indices.clear();
     endResetModel();
-    setStringList({});
 }
 
 int ModeloDeResultados::rowCount(const QModelIndex &pai) const
 {
-    return pai.isValid() ? 0 : QStringListModel::rowCount() + int(m_indices.size());
+    return pai.isValid() ? 0 : int(m_indices.size());
 }
 
 QVariant ModeloDeResultados::data(const QModelIndex &indice, int papel) const
 {
-    const int textos = QStringListModel::rowCount();
-    if (!indice.isValid() || indice.row() < textos)
-        return QStringListModel::data(indice, papel);
-    if (papel != Qt::DisplayRole && papel != Qt::EditRole)
+    if (!checkIndex(indice, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || papel != Qt::DisplayRole)
         return {};
-    const size_t linha = size_t(indice.row() - textos);
-    if (linha >= m_indices.size() || m_indices[linha] >= m_catalogo->size())
+    const quint32 entrada = m_indices[size_t(indice.row())];
+    if (entrada >= m_catalogo->size())
         return {};
-    return m_catalogo->Chave(m_indices[linha]);
-}
-
-QMap<int, QVariant> ModeloDeResultados::itemData(const QModelIndex &indice) const
-{
-    return QAbstractItemModel::itemData(indice);
-}
-
-QModelIndex ModeloDeResultados::sibling(int linha, int coluna, const QModelIndex &indice) const
-{
-    return QAbstractItemModel::sibling(linha, coluna, indice);
+    return m_catalogo->Chave(entrada);
 }

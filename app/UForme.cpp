@@ -1,6 +1,5 @@
 #include "UForme.h"
 
-#include "ArquivoIni.h"
 #include "AutoAtualizacao.h"
 #include "BaixarSelecao.h"
 #include "Caminhos.h"
@@ -9,6 +8,7 @@
 #include "InstanciaUnica.h"
 #include "ModeloDeResultados.h"
 #include "Pesquisa.h"
+#include "Programa.h"
 #include "Relogio.h"
 #include "Sistema.h"
 #include "TeclasDeAcesso.h"
@@ -39,9 +39,6 @@ T *Nomeado(T *objeto, const char *nome)
     return objeto;
 }
 
-const QString SecaoDasConfiguracoes = QStringLiteral("Configuracoes");
-const QString ChaveDoEstilo = QStringLiteral("Estilo");
-
 void AplicarTeclasDeAcesso(const QList<QAction *> &acoes)
 {
     QStringList legendas;
@@ -54,16 +51,7 @@ void AplicarTeclasDeAcesso(const QList<QAction *> &acoes)
 
 } // namespace
 
-TForm1::TForm1(Dialogs &dialogs, Relogio &relogio, GerenciadorDeTemas &temas, Configuracao configuracao, QWidget *parent)
-    : QMainWindow(parent), m_dialogs(dialogs), m_relogio(relogio), m_temas(temas), m_configuracao(std::move(configuracao))
-{
-    MontarJanela();
-    Tratado(&TForm1::FormCreate);
-}
-
-TForm1::~TForm1() = default;
-
-void TForm1::MontarJanela()
+TForm1::TForm1(Programa &programa, QWidget *parent) : QMainWindow(parent), m_programa(programa)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"));
@@ -72,7 +60,16 @@ void TForm1::MontarJanela()
     QFont fonte(QStringLiteral("Segoe UI"));
     fonte.setPixelSize(12);
     setFont(fonte);
+    MontarMenu();
+    MontarControles();
+    LigarTratadores();
+    Tratado(&TForm1::FormCreate);
+}
 
+TForm1::~TForm1() = default;
+
+void TForm1::MontarMenu()
+{
     mm1 = Nomeado(new QMenuBar(this), "mm1");
     setMenuBar(mm1);
     Arquivos1 = Nomeado(mm1->addMenu(QStringLiteral("Arquivos")), "Arquivos1");
@@ -90,7 +87,10 @@ void TForm1::MontarJanela()
     AplicarTeclasDeAcesso(mm1->actions());
     AplicarTeclasDeAcesso(Arquivos1->actions());
     AplicarTeclasDeAcesso(Ajuda1->actions());
+}
 
+void TForm1::MontarControles()
+{
     auto *cliente = new QWidget(this);
     cliente->setFixedSize(631, 380);
     setCentralWidget(cliente);
@@ -127,9 +127,11 @@ void TForm1::MontarJanela()
     setTabOrder(btn1, lst1);
     setTabOrder(lst1, btn2);
     edt1->setFocus();
+}
 
-    tmr1 = m_relogio.CriarTemporizador(500, [this] { Tratado(&TForm1::tmr1Timer); });
-
+void TForm1::LigarTratadores()
+{
+    tmr1 = m_programa.relogio.CriarTemporizador(500, [this] { Tratado(&TForm1::tmr1Timer); });
     connect(About1, &QAction::triggered, this, [this] { Tratado(&TForm1::About1Click); });
     connect(AtualizarBD1, &QAction::triggered, this, [this] { Tratado(&TForm1::AtualizarBD1Click); });
     connect(ArquivosEncontrado1, &QAction::triggered, this, [this] { Tratado(&TForm1::ArquivosEncontrado1Click); });
@@ -141,24 +143,19 @@ void TForm1::MontarJanela()
 
 void TForm1::Tratado(void (TForm1::*tratador)())
 {
-    ExecutarTratado(m_dialogs, [this, tratador] { (this->*tratador)(); });
+    ExecutarTratado(m_programa.dialogs, [this, tratador] { (this->*tratador)(); });
 }
 
 bool TForm1::ComoTarefa(Tarefa tarefa, const std::function<void()> &trabalho)
 {
     const QString recusa = RecusaDaTarefa(m_tarefa, tarefa);
     if (!recusa.isEmpty()) {
-        m_dialogs.Informar(recusa);
+        m_programa.dialogs.Informar(recusa);
         return false;
     }
     QScopedValueRollback<Tarefa> emAndamento(m_tarefa, tarefa);
     trabalho();
     return true;
-}
-
-std::unique_ptr<ClienteHttp> TForm1::NovoCliente() const
-{
-    return std::make_unique<ClienteHttp>(m_configuracao.arquivoCa, m_configuracao.tempoLimiteMs);
 }
 
 void TForm1::showEvent(QShowEvent *evento)
@@ -177,25 +174,20 @@ void TForm1::FormCreate()
     RestaurarEstilo();
     if (!GuardaDeInstanciaUnica())
         return;
-    AvisarAtualizacaoNaoInstalada(m_dialogs, m_configuracao.caminhoExecutavel, m_configuracao.chavePublicaAtualizacao);
+    AvisarAtualizacaoNaoInstalada(m_programa.dialogs, m_programa.configuracao.caminhoExecutavel, m_programa.configuracao.chavePublicaAtualizacao);
     VerificarVersao();
-}
-
-QString TForm1::CaminhoDasConfiguracoes() const
-{
-    return PastaDoExecutavel(m_configuracao.caminhoExecutavel) + QStringLiteral("Tavolune.ini");
 }
 
 void TForm1::RestaurarEstilo()
 {
-    const QString estilo = LerIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo);
+    const QString estilo = m_programa.estilo.Ler();
     if (!estilo.isEmpty())
-        m_temas.TrySetStyle(estilo, &m_dialogs);
+        m_programa.temas.TrySetStyle(estilo, &m_programa.dialogs);
 }
 
 void TForm1::MontarMenuDeEstilos()
 {
-    const QStringList nomes = m_temas.StyleNames();
+    const QStringList nomes = m_programa.temas.StyleNames();
     QStringList legendas;
     for (const QString &nome : nomes)
         legendas.append(u'&' + nome);
@@ -205,15 +197,15 @@ void TForm1::MontarMenuDeEstilos()
         auto *item = new QAction(legendas[i], this);
         item->setToolTip(nomes[i]);
         item->setCheckable(true);
-        item->setChecked(nomes[i] == m_temas.ActiveStyle());
-        connect(item, &QAction::triggered, this, [this, item] { ExecutarTratado(m_dialogs, [this, item] { TemaClick(item); }); });
+        item->setChecked(nomes[i] == m_programa.temas.ActiveStyle());
+        connect(item, &QAction::triggered, this, [this, item] { ExecutarTratado(m_programa.dialogs, [this, item] { TemaClick(item); }); });
         Temas1->addAction(item);
     }
 }
 
 void TForm1::TemaClick(QAction *item)
 {
-    m_temas.TrySetStyle(item->toolTip(), &m_dialogs);
+    m_programa.temas.TrySetStyle(item->toolTip(), &m_programa.dialogs);
     for (QAction *outro : Temas1->actions())
         outro->setChecked(false);
     item->setChecked(true);
@@ -229,14 +221,14 @@ void TForm1::closeEvent(QCloseEvent *evento)
 
 void TForm1::FormClose()
 {
-    GravarIni(CaminhoDasConfiguracoes(), SecaoDasConfiguracoes, ChaveDoEstilo, m_temas.ActiveStyle());
+    m_programa.estilo.Gravar(m_programa.temas.ActiveStyle());
 }
 
 bool TForm1::GuardaDeInstanciaUnica()
 {
-    if (AdquirirInstanciaUnica())
+    if (m_programa.instancia.Adquirir())
         return true;
-    m_dialogs.Informar(QStringLiteral("\u26A0 O programa já está em execução."));
+    m_programa.dialogs.Informar(QStringLiteral("\u26A0 O programa já está em execução."));
     m_fimSolicitado = true; // the entry ends the program instead of showing the window
     return false;
 }
@@ -264,17 +256,17 @@ void TForm1::tmr1Timer()
     JaExecutouTimer = true;
     // The pause the program always made before asking, window frozen: the
     // prompt comes about one and a half seconds after the window.
-    m_relogio.Dormir(1000);
-    const Resposta resposta =
-        m_dialogs.Confirmar(QStringLiteral("Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"));
+    m_programa.relogio.Dormir(1000);
+    const Resposta resposta = m_programa.dialogs.Confirmar(
+        QStringLiteral("Deseja atualizar o banco de dados agora?\r\n(Você também pode fazer isso manualmente depois)"));
     if (resposta == Resposta::Sim)
         AtualizarBD1Click();
 }
 
 void TForm1::About1Click()
 {
-    m_dialogs.Informar(QStringLiteral("\U0001F6E0\uFE0F Software desenvolvido por Morvessa Assistência\r\n"
-                                      "\U0001F468\u200D\U0001F4BB Programador: Ravelmo"));
+    m_programa.dialogs.Informar(QStringLiteral("\U0001F6E0\uFE0F Software desenvolvido por Morvessa Assistência\r\n"
+                                               "\U0001F468\u200D\U0001F4BB Programador: Ravelmo"));
 }
 
 void TForm1::AtualizarBD1Click()
@@ -286,14 +278,14 @@ void TForm1::AtualizarBD1Click()
         pb1->setValue(0);
         m_resultados->Limpar();
         const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
-        const std::unique_ptr<ClienteHttp> cliente = NovoCliente();
+        const std::unique_ptr<ClienteHttp> cliente = m_programa.clientes();
         AtualizarCatalogo(
-            catalogo, *cliente, m_configuracao.prefixoDownload,
+            m_programa.catalogo, *cliente, m_programa.configuracao.prefixoDownload,
             [this](int progresso) {
                 pb1->setValue(progresso);
                 ProcessarEventosPendentes();
             },
-            [this](const QString &mensagem) { m_dialogs.Informar(mensagem); });
+            [this](const QString &mensagem) { m_programa.dialogs.Informar(mensagem); });
         ArquivosEncontrado1->setEnabled(true);
         btn1->setEnabled(true);
     });
@@ -303,7 +295,7 @@ void TForm1::AtualizarBD1Click()
 
 void TForm1::ArquivosEncontrado1Click()
 {
-    m_dialogs.Informar(RelatorioDeResumo(catalogo.ListaResumo, catalogo.ListaArquivos.size()));
+    m_programa.dialogs.Informar(RelatorioDeResumo(m_programa.catalogo.ListaResumo, m_programa.catalogo.ListaArquivos.size()));
 }
 
 void TForm1::btn1Click()
@@ -311,16 +303,16 @@ void TForm1::btn1Click()
     m_resultados->Limpar();
     const Consulta consulta(edt1->text());
     if (consulta.Vazia()) {
-        m_dialogs.Informar(QStringLiteral("Digite algo para pesquisar."));
+        m_programa.dialogs.Informar(QStringLiteral("Digite algo para pesquisar."));
         return;
     }
-    m_resultados->Mostrar(catalogo.ListaArquivos, Pesquisar(catalogo.ListaArquivos, consulta));
+    m_resultados->Mostrar(m_programa.catalogo.ListaArquivos, Pesquisar(m_programa.catalogo.ListaArquivos, consulta));
     const int encontrados = m_resultados->rowCount();
     btn2->setEnabled(encontrados > 0);
     if (encontrados == 0)
-        m_dialogs.Informar(QStringLiteral("Nenhum resultado encontrado.\r\nVerifique sua Pesquisa!!!"));
+        m_programa.dialogs.Informar(QStringLiteral("Nenhum resultado encontrado.\r\nVerifique sua Pesquisa!!!"));
     else
-        m_dialogs.Informar(QStringLiteral("Foram encontrados ") % QString::number(encontrados) % QStringLiteral(" resultados."));
+        m_programa.dialogs.Informar(QStringLiteral("Foram encontrados ") % QString::number(encontrados) % QStringLiteral(" resultados."));
 }
 
 void TForm1::btn2Click()
@@ -328,13 +320,13 @@ void TForm1::btn2Click()
     ComoTarefa(Tarefa::Baixando, [this] {
         const QModelIndexList selecionados = lst1->selectionModel()->selectedIndexes();
         if (selecionados.isEmpty()) {
-            m_dialogs.Informar(QStringLiteral("Selecione um item para baixar"));
+            m_programa.dialogs.Informar(QStringLiteral("Selecione um item para baixar"));
             return;
         }
         BaixarSelecao(
-            m_dialogs, [this] { return NovoCliente(); }, catalogo.ListaArquivos, selecionados.first().data().toString(),
-            m_configuracao.prefixoDownload, PastaDoExecutavel(m_configuracao.caminhoExecutavel),
-            [this](int posicao) { ReceberDadosDownload(posicao); }, m_relogio);
+            m_programa.dialogs, m_programa.clientes, m_programa.catalogo.ListaArquivos, selecionados.first().data().toString(),
+            m_programa.configuracao.prefixoDownload, PastaDoExecutavel(m_programa.configuracao.caminhoExecutavel),
+            [this](int posicao) { ReceberDadosDownload(posicao); }, m_programa.relogio);
     });
 }
 
@@ -345,13 +337,14 @@ void TForm1::ReceberDadosDownload(int posicao)
 
 void TForm1::VersoAtual2Click()
 {
-    m_dialogs.Informar(QStringLiteral("\U0001F4E6 Versão atual do programa: ") + ObterVersaoAtual(m_configuracao.caminhoExecutavel));
+    m_programa.dialogs.Informar(QStringLiteral("\U0001F4E6 Versão atual do programa: ")
+                                + ObterVersaoAtual(m_programa.configuracao.caminhoExecutavel));
 }
 
 void TForm1::VerificarVersao()
 {
-    if (VerificarVersaoPublicada(
-            m_dialogs, [this] { return NovoCliente(); }, m_configuracao.servidor, m_configuracao.caminhoExecutavel))
+    if (VerificarVersaoPublicada(m_programa.dialogs, m_programa.clientes, m_programa.configuracao.servidor,
+                                 m_programa.configuracao.caminhoExecutavel))
         AtualizarVerso1->setEnabled(true);
 }
 
@@ -363,11 +356,11 @@ void TForm1::AtualizarVerso1Click()
         // file) is reported like any other.
         const auto cliente = [this]() -> ClienteHttp & {
             if (!nthtpclnt1)
-                nthtpclnt1 = NovoCliente();
+                nthtpclnt1 = m_programa.clientes();
             return *nthtpclnt1;
         };
-        encerrar = AtualizarPrograma(m_dialogs, cliente, m_configuracao.caminhoExecutavel, m_configuracao.chavePublicaAtualizacao,
-                                     m_configuracao.servidor);
+        encerrar = AtualizarPrograma(m_programa.dialogs, cliente, m_programa.configuracao.caminhoExecutavel,
+                                     m_programa.configuracao.chavePublicaAtualizacao, m_programa.configuracao.servidor);
     });
     if (encerrar)
         SolicitarFimDaAplicacao();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Catalogo.h"
-#include "Configuracao.h"
 #include "Tarefa.h"
 
 #include <QMainWindow>
@@ -10,9 +8,6 @@
 #include <memory>
 
 class ClienteHttp;
-class Dialogs;
-class GerenciadorDeTemas;
-class Relogio;
 class Temporizador;
 class QAction;
 class QLineEdit;
@@ -22,25 +17,29 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class ModeloDeResultados;
+struct Programa;
 
 // The main window. Its handlers read the controls, call the workflows of the
 // folders below, and update the controls; every handler runs inside the
-// default error handling. The controls carry their names as object names, by
-// which tests find them.
+// default error handling. The program's state and seams are handed to it and
+// outlive it. The controls carry their names as object names, by which
+// tests find them.
 class TForm1 final : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    TForm1(Dialogs &dialogs, Relogio &relogio, GerenciadorDeTemas &temas, Configuracao configuracao, QWidget *parent = nullptr);
+    explicit TForm1(Programa &programa, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // True when the start ended in the window's creation (another instance runs).
     bool FimSolicitado() const { return m_fimSolicitado; }
 
-    // Rebuilt by each catalogue update, read by the search and the download.
-    Catalogo catalogo;
+protected:
+    void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
 
+private slots:
     void FormCreate();
     void FormShow();
     void tmr1Timer();
@@ -57,20 +56,14 @@ public:
     void TemaClick(QAction *item);
     void FormClose();
 
-    // The settings file beside the executable.
-    QString CaminhoDasConfiguracoes() const;
-
-protected:
-    void showEvent(QShowEvent *evento) override;
-    void closeEvent(QCloseEvent *evento) override;
-
 private:
-    void MontarJanela();
+    void MontarMenu();
+    void MontarControles();
+    void LigarTratadores();
     void Tratado(void (TForm1::*tratador)());
     // Runs `trabalho` as the window's task, or shows why it cannot start now
     // and returns false.
     bool ComoTarefa(Tarefa tarefa, const std::function<void()> &trabalho);
-    std::unique_ptr<ClienteHttp> NovoCliente() const;
     bool GuardaDeInstanciaUnica();
     void RestaurarEstilo();
     void MontarMenuDeEstilos();
@@ -92,10 +85,7 @@ private:
     QMenu *Temas1;
     std::unique_ptr<Temporizador> tmr1;
 
-    Dialogs &m_dialogs;
-    Relogio &m_relogio;
-    GerenciadorDeTemas &m_temas;
-    const Configuracao m_configuracao;
+    Programa &m_programa;
     ModeloDeResultados *m_resultados;
     bool JaExecutouTimer = false;
     bool m_fimSolicitado = false;

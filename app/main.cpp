@@ -1,6 +1,8 @@
 #include "Caminhos.h"
 #include "Configuracao.h"
 #include "DialogsDaTela.h"
+#include "InstanciaUnica.h"
+#include "Programa.h"
 #include "Relogio.h"
 #include "Temas.h"
 #include "UForme.h"
@@ -21,7 +23,10 @@ int main(int, char *argv[])
         const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
         // Made before the window, while the system look is still in place.
         GerenciadorDeTemas temas;
-        TForm1 Form1(*dialogs, *relogio, temas, configuracao);
+        // Taken by the window's creation, held until the program ends.
+        InstanciaUnica instancia;
+        Programa programa(*dialogs, *relogio, temas, instancia, configuracao);
+        TForm1 Form1(programa);
         if (Form1.FimSolicitado())
             return 0;
         Form1.show();

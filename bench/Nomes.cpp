@@ -2,6 +2,7 @@
 
 #include "ClienteHttp.h"
 #include "HostHttps.h"
+#include "Relogio.h"
 
 #include <QRandomGenerator>
 
@@ -48,7 +49,8 @@ QString ServirListas(HostHttps &host, const ListasDeArquivos &listas)
 
 void ConstruirCatalogo(const QString &prefixo, Catalogo &catalogo)
 {
-    ClienteHttp cliente(HostHttps::ArquivoCa());
+    const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+    ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
     AtualizarCatalogo(
         catalogo, cliente, prefixo, [](int) {}, [](const QString &mensagem) { throw std::runtime_error(mensagem.toStdString()); });
 }

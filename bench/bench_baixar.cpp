@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const std::unique_ptr<Relogio> relogioDoSistema = CriarRelogioDoSistema();
-    ClienteHttp cliente(QString::fromLocal8Bit(argv[3]));
+    ClienteHttp cliente(*relogioDoSistema, QString::fromLocal8Bit(argv[3]));
     const qint64 ocioso = MemoriaResidente();
     ZerarPicoDeMemoria();
     int posicao = 0;
@@ -29,14 +29,12 @@ int main(int argc, char *argv[])
     QElapsedTimer relogio;
     relogio.start();
     const std::clock_t cpu = std::clock();
-    const ResultadoDoDownload resultado = BaixarArquivo(
-        cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]),
-        [&](qint64 esperado, qint64 lidos) {
+    const ResultadoDoDownload resultado =
+        BaixarArquivo(cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]), [&](qint64 esperado, qint64 lidos) {
             comTamanho = esperado > 0;
             posicao = PosicaoDoProgresso(esperado, lidos);
             QCoreApplication::processEvents();
-        },
-        *relogioDoSistema);
+        });
     const double segundosDeCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     const double segundos = relogio.nsecsElapsed() / 1e9;
     if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido || (comTamanho && posicao != 100)) {

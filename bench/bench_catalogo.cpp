@@ -8,6 +8,7 @@
 #include "HostHttps.h"
 #include "Medida.h"
 #include "Nomes.h"
+#include "Relogio.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -84,7 +85,8 @@ int main(int argc, char *argv[])
                           ConstruirCatalogo(prefixo, catalogo);
                       },
                       [&] {
-                          ClienteHttp cliente(HostHttps::ArquivoCa());
+                          const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+                          ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
                           std::vector<Dividida> divididas;
                           for (const Categoria &categoria : TabelaDeCategorias())
                               divididas.push_back(

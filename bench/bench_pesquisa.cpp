@@ -8,9 +8,11 @@
 #include "Controle.h"
 #include "DialogsGravados.h"
 #include "HostHttps.h"
+#include "InstanciaUnica.h"
 #include "Medida.h"
 #include "Nomes.h"
 #include "Pesquisa.h"
+#include "Programa.h"
 #include "RelogioManual.h"
 #include "Temas.h"
 #include "UForme.h"
@@ -156,8 +158,10 @@ int main(int argc, char *argv[])
     RelogioManual relogio; // never ticks: no start-up prompt in the middle of the measurement
     {
         GerenciadorDeTemas temas;
-        TForm1 janela(dialogs, relogio, temas, configuracao);
-        janela.catalogo = catalogo;
+        InstanciaUnica instancia;
+        Programa programa(dialogs, relogio, temas, instancia, configuracao);
+        TForm1 janela(programa);
+        programa.catalogo = catalogo;
         janela.show();
         Controle<QPushButton>(janela, "btn1")->setEnabled(true);
         Controle<QLineEdit>(janela, "edt1")->setText(QStringLiteral("_"));

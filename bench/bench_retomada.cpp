@@ -26,7 +26,7 @@ constexpr int Vezes = 5;
 double Baixar(HostHttps &host, const QString &alvo, const QString &destino)
 {
     RelogioManual relogio;
-    ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+    ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
     QFile::remove(destino);
     QElapsedTimer tempo;
     tempo.start();

@@ -18,6 +18,8 @@ struct Configuracao
     QString caminhoExecutavel;
     // Ed25519 public key (64 hex digits) that published executables must be signed with.
     QString chavePublicaAtualizacao;
+
+    bool operator==(const Configuracao &) const = default;
 };
 
 inline constexpr auto PrefixoDownloadPadrao = "https://drive.google.com/uc?export=download&id=";

@@ -5,7 +5,6 @@
 
 QString EstiloDoSistema()
 {
-    // The style the application started with, taken before any theme replaces it.
-    static const QString nome = QApplication::style()->name();
-    return nome;
+    // The style the application started with, as long as no theme has replaced it.
+    return QApplication::style()->name();
 }

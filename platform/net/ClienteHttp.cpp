@@ -5,7 +5,6 @@
 #include "ConducaoCurl.h"
 #include "Erro.h"
 #include "MensagensDeRede.h"
-#include "Relogio.h"
 
 #include <curl/curl.h>
 
@@ -26,19 +25,12 @@ struct ClienteHttp::Sessao
     // cannot be read (the next member throws) does not leak it.
     std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> compartilhado;
     CertificadosDoCliente certificados;
-    std::unique_ptr<Relogio> relogioProprio; // when the caller gave none
-    Relogio *relogio = nullptr;
 
-    Sessao(const QString &arquivoCa, Relogio *relogioDado)
-        : compartilhado(curl_share_init(), &curl_share_cleanup), certificados(arquivoCa), relogio(relogioDado)
+    explicit Sessao(const QString &arquivoCa) : compartilhado(curl_share_init(), &curl_share_cleanup), certificados(arquivoCa)
     {
         if (!compartilhado)
             throw ErroPlataforma(RedeIndisponivel());
         curl_share_setopt(compartilhado.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        if (!relogio) {
-            relogioProprio = CriarRelogioDoSistema();
-            relogio = relogioProprio.get();
-        }
     }
     Sessao(const Sessao &) = delete;
     Sessao &operator=(const Sessao &) = delete;
@@ -85,10 +77,10 @@ QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
     return DecodificarCharset(CharsetDoCorpo(contentType), corpo);
 }
 
-ClienteHttp::ClienteHttp(const QString &arquivoCa, int tempoLimiteMs, Relogio *relogio) : m_tempoLimiteMs(tempoLimiteMs)
+ClienteHttp::ClienteHttp(Relogio &relogio, const QString &arquivoCa, int tempoLimiteMs) : m_relogio(relogio), m_tempoLimiteMs(tempoLimiteMs)
 {
     IniciarCurl();
-    m_sessao = std::make_unique<Sessao>(arquivoCa, relogio);
+    m_sessao = std::make_unique<Sessao>(arquivoCa);
 }
 
 ClienteHttp::~ClienteHttp() = default;
@@ -112,7 +104,7 @@ RespostaHttp ClienteHttp::Executar(const Requisicao &requisicao)
 {
     if (requisicao.endereco.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || requisicao.endereco.host().isEmpty())
         throw ErroPlataforma(SoHttps(requisicao.endereco));
-    Troca troca(m_sessao->compartilhado.get(), m_sessao->certificados, *m_sessao->relogio, m_tempoLimiteMs, requisicao.receptor,
+    Troca troca(m_sessao->compartilhado.get(), m_sessao->certificados, m_relogio, m_tempoLimiteMs, requisicao.receptor,
                 requisicao.limiteDoCorpo, requisicao.cabecalhos);
     return troca.Executar(requisicao.endereco, requisicao.post ? &requisicao.corpo : nullptr);
 }

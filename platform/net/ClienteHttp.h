@@ -72,9 +72,9 @@ class ClienteHttp final
 public:
     // `tempoLimiteMs` bounds any stretch of that length, connecting included,
     // in which the request moves less than one byte a second, measured on
-    // `relogio` (the system's clock when null); time spent inside a receiver
+    // `relogio`, which must outlive the client; time spent inside a receiver
     // does not count.
-    explicit ClienteHttp(const QString &arquivoCa = {}, int tempoLimiteMs = 60000, Relogio *relogio = nullptr);
+    explicit ClienteHttp(Relogio &relogio, const QString &arquivoCa = {}, int tempoLimiteMs = 60000);
     ~ClienteHttp();
     ClienteHttp(const ClienteHttp &) = delete;
     ClienteHttp &operator=(const ClienteHttp &) = delete;
@@ -93,5 +93,6 @@ private:
 
     struct Sessao;
     std::unique_ptr<Sessao> m_sessao;
+    Relogio &m_relogio;
     int m_tempoLimiteMs;
 };

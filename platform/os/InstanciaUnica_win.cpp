@@ -2,19 +2,25 @@
 
 #include <windows.h>
 
-bool AdquirirInstanciaUnica()
+InstanciaUnica::~InstanciaUnica()
 {
-    static bool adquirida = false; // this process already holds it
-    if (adquirida)
+    if (m_trava != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(m_trava));
+}
+
+bool InstanciaUnica::Adquirir()
+{
+    if (m_trava != -1)
         return true;
     // No namespace prefix: the mutex lives in the session's local namespace.
-    // A taken lock's handle is never closed; Windows closes it when the process ends.
     HANDLE mutex = CreateMutexW(nullptr, TRUE, L"Tavolune.InstanciaUnica.8c41e2");
-    if (mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (mutex == nullptr)
+        return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
         // A refused caller's handle would keep the mutex alive after its owner ends.
         CloseHandle(mutex);
         return false;
     }
-    adquirida = mutex != nullptr;
-    return adquirida;
+    m_trava = reinterpret_cast<std::intptr_t>(mutex);
+    return true;
 }

@@ -8,6 +8,8 @@
 // running, 3 another instance held the lock, 4 no notice enabled the item.
 #include "Configuracao.h"
 #include "DialogsGravados.h"
+#include "InstanciaUnica.h"
+#include "Programa.h"
 #include "RelogioManual.h"
 #include "Temas.h"
 #include "UForme.h"
@@ -28,7 +30,9 @@ int main(int argc, char *argv[])
     };
     RelogioManual relogio; // no start-up prompt: the run is the update alone
     GerenciadorDeTemas temas;
-    TForm1 Form1(dialogs, relogio, temas, CarregarConfiguracao());
+    InstanciaUnica instancia;
+    Programa programa(dialogs, relogio, temas, instancia, CarregarConfiguracao());
+    TForm1 Form1(programa);
     if (Form1.FimSolicitado())
         return 3;
     Form1.show();

@@ -9,6 +9,7 @@
 #include "ExecutavelComVersao.h"
 #include "PaginaDeCodigo.h"
 #include "Processo.h"
+#include "Relogio.h"
 #include "ScriptDoSistema.h"
 #include "ScriptsDeAtualizacao.h"
 #include "Versao.h"
@@ -176,6 +177,7 @@ class TesteAutoAtualizacao : public QObject
         QString pasta;
         Configuracao configuracao;
         DialogsGravados dialogs;
+        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
         std::unique_ptr<ClienteHttp> cliente; // kept between attempts, as the window keeps its own
 
         QString Arquivo(const QString &nome) const { return pasta + u'/' + nome; }
@@ -185,7 +187,7 @@ class TesteAutoAtualizacao : public QObject
         {
             const auto dar = [this]() -> ClienteHttp & {
                 if (!cliente)
-                    cliente = std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs);
+                    cliente = std::make_unique<ClienteHttp>(*relogio, configuracao.arquivoCa, configuracao.tempoLimiteMs);
                 return *cliente;
             };
             return !AtualizarPrograma(dialogs, dar, configuracao.caminhoExecutavel, configuracao.chavePublicaAtualizacao,

@@ -4,6 +4,7 @@
 #include "Erro.h"
 #include "HostHttps.h"
 #include "MemoriaDoProcesso.h"
+#include "Relogio.h"
 
 #include <QtTest>
 
@@ -210,7 +211,8 @@ private slots:
         QList<int> progresso;
         QStringList falhas;
         QString erro;
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+        ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
         try {
             AtualizarCatalogo(
                 catalogo, cliente, m_host.Url(u"/uc?id="_s), [&](int p) { progresso.append(p); },
@@ -332,7 +334,8 @@ private slots:
         for (int i = 1; i < 4; ++i)
             m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain", "a;1"));
         Catalogo catalogo;
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+        ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
         PicoDesdeAUltimaVezMiB();
         const std::optional<qint64> ocioso = MemoriaResidenteMiB();
         AtualizarCatalogo(

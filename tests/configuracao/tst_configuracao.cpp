@@ -4,6 +4,29 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The built-in values, as a start with nothing set gives them.
+Configuracao Padrao()
+{
+    Configuracao c;
+    c.prefixoDownload = QString::fromLatin1(PrefixoDownloadPadrao);
+    c.servidor = QStringLiteral(TAVOLUNE_SERVER_URL);
+    c.chavePublicaAtualizacao = QStringLiteral(TAVOLUNE_UPDATE_PUBLIC_KEY);
+    c.caminhoExecutavel = QCoreApplication::applicationFilePath();
+    return c;
+}
+
+} // namespace
+
+// For QCOMPARE: every value, one a line.
+char *toString(const Configuracao &c)
+{
+    return QTest::toString(QStringList{c.prefixoDownload, c.servidor, c.arquivoCa, QString::number(c.tempoLimiteMs), c.caminhoExecutavel,
+                                       c.chavePublicaAtualizacao}
+                               .join(u'\n'));
+}
+
 class TesteConfiguracao : public QObject
 {
     Q_OBJECT
@@ -13,33 +36,33 @@ private slots:
     {
         QTest::addColumn<QByteArray>("variavel");
         QTest::addColumn<QString>("valor"); // empty: unset
-        QTest::addColumn<QString>("prefixo");
-        QTest::addColumn<QString>("servidor");
-        QTest::addColumn<QString>("ca");
-        const QString padrao = QString::fromLatin1(PrefixoDownloadPadrao);
-        const QString servidorPadrao = QStringLiteral(TAVOLUNE_SERVER_URL);
-        QTest::newRow("nothing set") << QByteArray("TAVOLUNE_SERVER") << QString() << padrao << servidorPadrao << QString();
-        QTest::newRow("server without /") << QByteArray("TAVOLUNE_SERVER") << u"https://127.0.0.1:8443/base"_s << padrao
-                                          << u"https://127.0.0.1:8443/base/"_s << QString();
-        QTest::newRow("server with /") << QByteArray("TAVOLUNE_SERVER") << u"https://127.0.0.1:8443/base/"_s << padrao
-                                       << u"https://127.0.0.1:8443/base/"_s << QString();
+        QTest::addColumn<Configuracao>("esperada");
+        const auto com = [](auto campo, const QString &valor) {
+            Configuracao c = Padrao();
+            c.*campo = valor;
+            return c;
+        };
+        const QString chave(64, u'7');
+        QTest::newRow("nothing set") << QByteArray("TAVOLUNE_SERVER") << QString() << Padrao();
+        QTest::newRow("server without /") << QByteArray("TAVOLUNE_SERVER") << u"https://127.0.0.1:8443/base"_s
+                                          << com(&Configuracao::servidor, u"https://127.0.0.1:8443/base/"_s);
+        QTest::newRow("server with /") << QByteArray("TAVOLUNE_SERVER") << u"https://127.0.0.1:8443/base/"_s
+                                       << com(&Configuracao::servidor, u"https://127.0.0.1:8443/base/"_s);
         QTest::newRow("prefix taken as written") << QByteArray("TAVOLUNE_DOWNLOAD_PREFIX") << u"https://127.0.0.1:8443/uc/"_s
-                                                 << u"https://127.0.0.1:8443/uc/"_s << servidorPadrao << QString();
-        QTest::newRow("CA file") << QByteArray("TAVOLUNE_CA_FILE") << u"/tmp/ca.pem"_s << padrao << servidorPadrao << u"/tmp/ca.pem"_s;
+                                                 << com(&Configuracao::prefixoDownload, u"https://127.0.0.1:8443/uc/"_s);
+        QTest::newRow("CA file") << QByteArray("TAVOLUNE_CA_FILE") << u"/tmp/ca.pem"_s << com(&Configuracao::arquivoCa, u"/tmp/ca.pem"_s);
+        QTest::newRow("update key") << QByteArray("TAVOLUNE_UPDATE_PUBLIC_KEY") << chave
+                                    << com(&Configuracao::chavePublicaAtualizacao, chave);
     }
     void variaveisDoAmbiente()
     {
         QFETCH(QByteArray, variavel);
         QFETCH(QString, valor);
-        for (const char *nome : {"TAVOLUNE_SERVER", "TAVOLUNE_DOWNLOAD_PREFIX", "TAVOLUNE_CA_FILE"})
+        for (const char *nome : {"TAVOLUNE_SERVER", "TAVOLUNE_DOWNLOAD_PREFIX", "TAVOLUNE_CA_FILE", "TAVOLUNE_UPDATE_PUBLIC_KEY"})
             qunsetenv(nome);
         if (!valor.isEmpty())
             qputenv(variavel.constData(), valor.toUtf8());
-        const Configuracao configuracao = CarregarConfiguracao();
-        QTEST(configuracao.prefixoDownload, "prefixo");
-        QTEST(configuracao.servidor, "servidor");
-        QTEST(configuracao.arquivoCa, "ca");
-        QCOMPARE(configuracao.caminhoExecutavel, QCoreApplication::applicationFilePath());
+        QTEST(CarregarConfiguracao(), "esperada");
     }
 };
 

@@ -32,14 +32,14 @@ int main(int argc, char *argv[])
             DialogsGravados dialogs;
             ExecutarTratado(dialogs, [&] {
                 BaixarSelecao(
-                    dialogs, [&] { return std::make_unique<ClienteHttp>(args[4]); },
+                    dialogs, [&] { return std::make_unique<ClienteHttp>(*relogio, args[4]); },
                     QStringList{QStringLiteral("Compactados-Pacote.zip;1P")}, QStringLiteral("Compactados-Pacote.zip"), args[2], args[3],
                     [](int) {}, *relogio);
             });
             std::fputs(dialogs.Textos().join(u'\n').toUtf8().constData(), stdout);
             return 0;
         }
-        ClienteHttp cliente(args[4]);
+        ClienteHttp cliente(*relogio, args[4]);
         if (modo == QLatin1String("download")) {
             const ResultadoDoDownload r = BaixarArquivo(
                 cliente, url, args[3], [](qint64, qint64) {}, *relogio);

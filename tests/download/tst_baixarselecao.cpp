@@ -5,6 +5,7 @@
 #include "DialogsGravados.h"
 #include "Download.h"
 #include "Esperas.h"
+#include "FabricaDeClientes.h"
 #include "PaginaDeCota.h"
 #include "Parcial.h"
 #include "RelogioManual.h"
@@ -64,7 +65,8 @@ class TesteBaixarSelecao : public QObject
     std::unique_ptr<QTemporaryDir> m_pasta;
     std::unique_ptr<DialogsGravados> m_dialogs;
     QStringList m_catalogo;
-    RelogioManual m_relogio; // a resumed transfer's waits pass at once
+    RelogioManual m_relogio;                                                     // a resumed transfer's waits pass at once
+    const std::unique_ptr<Relogio> m_relogioDoSistema = CriarRelogioDoSistema(); // the clients' time-outs
     int m_barra = 0;
     QList<int> m_progresso;
 
@@ -77,8 +79,8 @@ class TesteBaixarSelecao : public QObject
         const Configuracao configuracao = ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000);
         ExecutarTratado(*m_dialogs, [&] {
             BaixarSelecao(
-                *m_dialogs, [&] { return std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs); }, m_catalogo,
-                chave, configuracao.prefixoDownload, m_pasta->path() + u'/',
+                *m_dialogs, FabricaDeClientes(*m_relogioDoSistema, configuracao.arquivoCa, configuracao.tempoLimiteMs), m_catalogo, chave,
+                configuracao.prefixoDownload, m_pasta->path() + u'/',
                 [this](int posicao) {
                     const int barra = std::min(posicao, 100);
                     if (barra != m_barra)
@@ -595,7 +597,7 @@ private slots:
         vigia.start(5);
         const int antes = m_host.Silencios();
         silencios = antes;
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
         QList<QPair<qint64, qint64>> progresso;
         QString obtido;
         try {
@@ -696,7 +698,7 @@ private slots:
         const QString destino = pasta.filePath(u"placa.bvr"_s);
         Gravar(destino, Antigo);
         RelogioManual relogio;
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
         QString obtido;
         try {
             const ResultadoDoDownload r = BaixarArquivo(
@@ -815,7 +817,7 @@ private slots:
 
         m_host.LimparPedidos();
         RelogioManual relogio;
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
         const ResultadoDoDownload r = BaixarArquivo(
             cliente, QUrl(m_host.Url(u"/grande"_s)), destino, [](qint64, qint64) {}, relogio);
         QCOMPARE(r, (ResultadoDoDownload{ResultadoDoDownload::Tipo::Concluido, 206, {}}));

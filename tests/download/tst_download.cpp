@@ -258,6 +258,9 @@ private slots:
         QTest::newRow("millions of percent") << qint64(1) << qint64(7) * 1024 * 1024 * 1024 << 100;
         QTest::newRow("negative read count") << qint64(100) << qint64(-5) << 0;
         QTest::newRow("64-bit counts") << qint64(8) * 1024 * 1024 * 1024 << qint64(6) * 1024 * 1024 * 1024 << 75;
+        QTest::newRow("half") << qint64(1000) << qint64(500) << 50;
+        QTest::newRow("more than announced fills the bar") << qint64(1000) << qint64(1500) << 100;
+        QTest::newRow("no length, more than nothing") << qint64(-1) << qint64(1500) << 0;
     }
     void posicaoDoProgresso()
     {

@@ -102,6 +102,7 @@ class TesteClienteHttp : public QObject
     Q_OBJECT
 
     HostHttps m_host;
+    const std::unique_ptr<Relogio> m_relogio = CriarRelogioDoSistema();
 
 private slots:
     void init() { m_host.LimparPedidos(); }
@@ -117,7 +118,7 @@ private slots:
     {
         QFETCH(int, status);
         m_host.Definir("/status", Texto("corpo " + QByteArray::number(status), status));
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/status"_s)), Limite);
         QCOMPARE(resposta.status, status);
         QCOMPARE(resposta.corpo, "corpo " + QByteArray::number(status));
@@ -130,7 +131,7 @@ private slots:
         m_host.Definir("/fim", Texto("cheguei"));
         m_host.DefinirCadeia("/cinco", 5, "/fim");
         m_host.DefinirCadeia("/seis", 6, "/fim");
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/cinco"_s)), Limite);
         QCOMPARE(resposta.status, 200);
         QCOMPARE(resposta.corpo, QByteArray("cheguei"));
@@ -146,7 +147,7 @@ private slots:
         rota.status = 302;
         rota.cabecalhos = {{"Location", "http://127.0.0.1:1/inseguro"}};
         m_host.Definir("/rebaixa", rota);
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         QVERIFY(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/rebaixa"_s)), Limite); }).contains(u"HTTPS"_s));
     }
 
@@ -161,13 +162,13 @@ private slots:
         exige.exigirCookie = "sessao=abc123";
         m_host.Definir("/exige", exige);
         {
-            ClienteHttp cliente(HostHttps::ArquivoCa());
+            ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
             cliente.Get(QUrl(m_host.Url(u"/define"_s)), Limite);
             QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/exige"_s)), Limite).status, 200);
             QCOMPARE(m_host.Pedidos().last().Cabecalho("cookie"), QByteArray("sessao=abc123")); // path and expiry kept
             QCOMPARE(m_host.Pedidos().last().Cabecalho("host"), u"127.0.0.1:%1"_s.arg(m_host.Porta()).toLatin1());
         }
-        ClienteHttp novo(HostHttps::ArquivoCa());
+        ClienteHttp novo(*m_relogio, HostHttps::ArquivoCa());
         QCOMPARE(novo.Get(QUrl(m_host.Url(u"/exige"_s)), Limite).status, 403);
     }
 
@@ -180,7 +181,7 @@ private slots:
             muitos.cabecalhos.append({"Set-Cookie", "c" + QByteArray::number(i) + "=valor; Path=/"});
         m_host.Definir("/muitos", muitos);
         m_host.Definir("/fim", Texto("ok"));
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/muitos"_s)), Limite).corpo, QByteArray("ok"));
         const QByteArray enviado = m_host.Pedidos().last().Cabecalho("cookie");
         QVERIFY(!enviado.isEmpty());
@@ -215,7 +216,7 @@ private slots:
         rota.semTamanho = semTamanho;
         rota.interino = interino;
         m_host.Definir("/corpo", rota);
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         const RespostaHttp resposta = cliente.Get(QUrl(m_host.Url(u"/corpo"_s)), Limite);
         QCOMPARE(resposta.status, 200);
         QCOMPARE(resposta.corpo, corpo);
@@ -228,7 +229,7 @@ private slots:
         rota.pedacos = 1000;
         rota.cortarEm = 20000;
         m_host.Definir("/cortado", rota);
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s)), Limite); }),
                  u"O servidor 127.0.0.1 encerrou a conexão antes do fim da resposta"_s);
     }
@@ -240,7 +241,7 @@ private slots:
         m_host.Definir("/x", Texto("sim"));
         // The store kept from the client's first connection trusts what it
         // trusted then, and nothing more, on every later one.
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         for (int vez = 0; vez < 2; ++vez) {
             QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/x"_s)), Limite).corpo, QByteArray("sim"));
             const QString erro = ErroDe([&] { cliente.Get(QUrl(falso.Url(u"/x"_s)), Limite); });
@@ -260,7 +261,7 @@ private slots:
             QVERIFY(recusado.Pedidos().isEmpty());
         }
         // Without the test CA even the valid certificate is refused.
-        ClienteHttp semCa;
+        ClienteHttp semCa(*m_relogio);
         QVERIFY(!ErroDe([&] { semCa.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }).isEmpty());
     }
 
@@ -289,7 +290,7 @@ private slots:
         antigo->start();
         pronto.acquire();
         QVERIFY(porta != 0);
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         const QString erro = ErroDe([&] { cliente.Get(QUrl(u"https://127.0.0.1:%1/x"_s.arg(porta)), Limite); });
         QVERIFY2(erro.startsWith(u"Falha na conexão segura com 127.0.0.1: o servidor não aceita nenhuma versão de TLS que este "
                                  u"programa use ("_s),
@@ -305,7 +306,7 @@ private slots:
         Rota semTamanho = Texto(QByteArray(100000, 'y'));
         semTamanho.semTamanho = true;
         m_host.Definir("/sem-tamanho", semTamanho);
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         QVERIFY(!ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/cortado"_s)), Limite); }).isEmpty());
         QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/sem-tamanho"_s)), Limite).corpo, QByteArray(100000, 'y'));
     }
@@ -320,7 +321,7 @@ private slots:
         QTcpServer mudo; // the kernel completes the connection; nobody answers the handshake
         QVERIFY(mudo.listen(QHostAddress::LocalHost, 0));
         RelogioManual relogio;
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 60000, &relogio);
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
         const QList<std::pair<QString, QString>> casos{
             {m_host.Url(u"/lenta"_s), u"Tempo esgotado (60 s) aguardando o servidor 127.0.0.1"_s},
             {u"https://127.0.0.1:%1/x"_s.arg(mudo.serverPort()), u"Tempo esgotado (60 s) na conexão segura com o servidor 127.0.0.1"_s}};
@@ -340,7 +341,7 @@ private slots:
             HostHttps temporario;
             porta = temporario.Porta();
         }
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         QVERIFY(ErroDe([&] { cliente.Get(QUrl(u"https://127.0.0.1:%1/x"_s.arg(porta)), Limite); }).startsWith(u"Conexão recusada"_s));
     }
 
@@ -468,7 +469,7 @@ private slots:
         std::optional<RelogioCorrendo> correndo;
         if (erro.startsWith(u"Tempo esgotado"_s))
             correndo.emplace(relogio);
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 3000, &relogio);
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 3000);
         qint64 maiorExcesso = 0;
         QList<int> posicoes;
         const std::optional<qint64> parado = MemoriaResidenteMiB();
@@ -541,7 +542,7 @@ private slots:
         if (!codificacao.isEmpty())
             cabeca += "Content-Encoding: " + codificacao + "\r\n";
         m_host.Definir("/bruto", RotaBruta({cabeca + "\r\n" + corpo}));
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         const std::optional<qint64> parado = MemoriaResidenteMiB();
         PicoDesdeAUltimaVezMiB();
         RespostaHttp resposta;
@@ -574,7 +575,7 @@ private slots:
         lista.tamanhoGerado = 500 * 1000 * 1000;
         lista.pedacos = anunciada ? -1 : 256 * 1024;
         m_host.Definir("/lista", lista);
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         const qint64 parado = *MemoriaResidenteMiB();
         PicoDesdeAUltimaVezMiB();
         QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/lista"_s)), LimiteDaListaDeArquivos); }),
@@ -594,7 +595,7 @@ private slots:
         const QByteArray cabeca = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: deflate\r\nContent-Length: "
             + QByteArray::number(bruto.size()) + "\r\n\r\n";
         m_host.Definir("/gota", RotaBruta({cabeca + bruto.first(1), bruto.sliced(1)}, Fim::CloseNotify, 100));
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         QCOMPARE(cliente.Get(QUrl(m_host.Url(u"/gota"_s)), Limite).corpo, texto);
     }
 
@@ -637,7 +638,7 @@ private slots:
         QFETCH(bool, naCaixa);
         m_host.Definir("/gotas", RotaBruta({Cabeca("Content-Length: 8\r\n") + "1", "2345678"}, Fim::CloseNotify, 600));
         RelogioManual relogio;
-        ClienteHttp cliente(HostHttps::ArquivoCa(), 2000, &relogio);
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 2000);
         QByteArray recebido;
         bool abriu = false;
         ReceptorDoCorpo receptor;
@@ -697,7 +698,7 @@ private slots:
             semProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", semProxy);
         });
         m_host.Definir("/pelo-proxy", Texto("veio pelo túnel"));
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         RespostaHttp resposta;
         const QString obtido = ErroDe([&] { resposta = cliente.Get(QUrl(m_host.Url(u"/pelo-proxy"_s)), Limite); });
         QCOMPARE(proxy.Pedidos().value(0), "CONNECT 127.0.0.1:" + QByteArray::number(m_host.Porta()) + " HTTP/1.1");
@@ -729,7 +730,7 @@ private slots:
             antes.isNull() ? qunsetenv("https_proxy") : qputenv("https_proxy", antes);
             semProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", semProxy);
         });
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         QCOMPARE(ErroDe([&] { cliente.Get(QUrl(m_host.Url(u"/x"_s)), Limite); }), u"Conexão recusada pelo proxy 127.0.0.1"_s);
     }
 
@@ -739,7 +740,7 @@ private slots:
         grande.tamanhoGerado = 3 * 1024 * 1024;
         m_host.Definir("/grande", grande);
         m_host.Definir("/ausente", Texto("nada aqui", 404));
-        ClienteHttp cliente(HostHttps::ArquivoCa());
+        ClienteHttp cliente(*m_relogio, HostHttps::ArquivoCa());
         QByteArray recebido;
         QList<QPair<qint64, qint64>> progresso;
         int comecos = 0;

@@ -4,7 +4,8 @@
 
 int main()
 {
-    const bool adquirida = AdquirirInstanciaUnica();
+    InstanciaUnica trava;
+    const bool adquirida = trava.Adquirir();
     std::puts(adquirida ? "adquirida" : "recusada");
     std::fflush(stdout);
     if (adquirida) {

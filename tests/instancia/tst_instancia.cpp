@@ -1,6 +1,8 @@
 #include "DialogsGravados.h"
 #include "Esperas.h"
+#include "InstanciaUnica.h"
 #include "PrincipalDeTeste.h"
+#include "Programa.h"
 #include "Temas.h"
 #include "UForme.h"
 
@@ -9,6 +11,8 @@
 #include <QStandardPaths>
 
 #ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -41,6 +45,21 @@ QStringList Janelas(const QProcessEnvironment &ambiente, qint64 pid, const QStri
     xdotool.start(u"xdotool"_s, {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, titulo});
     xdotool.waitForFinished(EsperaGenerosaMs);
     return QString::fromLatin1(xdotool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What another user or an earlier run left under the temp folder.
+enum class Deixado { PastaDeOutroUsuario, LigacaoNoLugarDaPasta, LigacaoNoLugarDaTrava };
+
+// The user "nobody".
+constexpr uid_t Ninguem = 65534;
+
+// A real folder of this user's that nobody else may enter.
+bool SoDoUsuario(const QString &caminho)
+{
+    struct stat info
+    {};
+    return lstat(QFile::encodeName(caminho).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()
+        && (info.st_mode & 077) == 0;
 }
 
 int PedidosDeVersao(const HostHttps &host)
@@ -81,7 +100,9 @@ private slots:
         ini.close();
         {
             DialogsGravados dialogs;
-            TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(host, pasta.path()));
+            InstanciaUnica instancia;
+            Programa programa(dialogs, m_relogio, m_temas, instancia, ConfiguracaoDeTeste(host, pasta.path()));
+            TForm1 janela(programa);
             QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
             QVERIFY(janela.FimSolicitado());
             QCOMPARE(m_temas.ActiveStyle(), u"Carbon"_s);
@@ -183,9 +204,87 @@ private slots:
         QCOMPARE(Iniciar(primeira, ambiente), QByteArray("adquirida"));
         QProcess segunda;
         QCOMPARE(Iniciar(segunda, ambiente), QByteArray("recusada"));
-        QVERIFY(QFileInfo(temporaria.path() + u"/tavolune-%1"_s.arg(getuid())).isDir());
+        QVERIFY(SoDoUsuario(temporaria.path() + u"/tavolune-%1"_s.arg(getuid())));
         Encerrar(primeira);
         QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
+    }
+
+    // Without $XDG_RUNTIME_DIR, what somebody else left under the temp folder
+    // does not pass for a running program: the program starts, its lock in a
+    // folder of the user's own, and the next start finds it there.
+    void oQueOutrosDeixaramNaoImpedeOInicio_data()
+    {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("pastaDaTrava"); // where the lock must be, under the test's folders
+        const QString temporaria = u"tmp/tavolune-%1"_s.arg(getuid());
+        QTest::newRow("the folder's name taken by another user") << int(Deixado::PastaDeOutroUsuario) << u"casa/.cache/tavolune"_s;
+        QTest::newRow("a dangling link in the folder's place") << int(Deixado::LigacaoNoLugarDaPasta) << u"casa/.cache/tavolune"_s;
+        QTest::newRow("a dangling link in the lock's place") << int(Deixado::LigacaoNoLugarDaTrava) << temporaria;
+    }
+    void oQueOutrosDeixaramNaoImpedeOInicio()
+    {
+        QFETCH(int, caso);
+        QFETCH(QString, pastaDaTrava);
+        if (caso == int(Deixado::PastaDeOutroUsuario) && geteuid() != 0)
+            QSKIP("only root can act as another user");
+        QTemporaryDir raiz;
+        const QString temporaria = raiz.filePath(u"tmp"_s);
+        const QString tomada = temporaria + u"/tavolune-%1"_s.arg(getuid());
+        // As /tmp is: every user may make folders in it, and remove only their own.
+        QVERIFY(QDir().mkpath(temporaria) && chmod(QFile::encodeName(temporaria).constData(), 01777) == 0);
+        QVERIFY(chmod(QFile::encodeName(raiz.path()).constData(), 0755) == 0);
+        switch (Deixado(caso)) {
+        case Deixado::PastaDeOutroUsuario: {
+            QProcess outro;
+            outro.setChildProcessModifier([] {
+                if (setgroups(0, nullptr) != 0 || setgid(Ninguem) != 0 || setuid(Ninguem) != 0)
+                    _exit(126);
+            });
+            outro.start(u"mkdir"_s, {u"-m"_s, u"700"_s, tomada});
+            QVERIFY(outro.waitForFinished(EsperaGenerosaMs));
+            QCOMPARE(outro.exitCode(), 0);
+            QCOMPARE(QFileInfo(tomada).ownerId(), Ninguem);
+            break;
+        }
+        case Deixado::LigacaoNoLugarDaPasta: QVERIFY(QFile::link(temporaria + u"/nenhures"_s, tomada)); break;
+        case Deixado::LigacaoNoLugarDaTrava:
+            QVERIFY(QDir().mkdir(tomada, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(QFile::link(temporaria + u"/nenhures"_s, tomada + u"/Tavolune.InstanciaUnica.8c41e2.lock"_s));
+            break;
+        }
+
+        HostHttps host;
+        const QString programa = raiz.filePath(u"Tavolune"_s);
+        QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_EXECUTAVEL), programa));
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove(u"XDG_RUNTIME_DIR"_s);
+        ambiente.remove(u"XDG_CACHE_HOME"_s);
+        ambiente.insert(u"TMPDIR"_s, temporaria);
+        ambiente.insert(u"HOME"_s, raiz.filePath(u"casa"_s));
+        ambiente.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        ambiente.insert(u"TAVOLUNE_SERVER"_s, host.Url(u"/tavolune/"_s));
+        ambiente.insert(u"TAVOLUNE_CA_FILE"_s, HostHttps::ArquivoCa());
+        // The lock alone first: a program refused would wait on its box.
+        QProcess sonda;
+        QCOMPARE(Iniciar(sonda, ambiente), QByteArray("adquirida"));
+        Encerrar(sonda);
+        QProcess primeira;
+        primeira.setProcessEnvironment(ambiente);
+        primeira.setProcessChannelMode(QProcess::MergedChannels);
+        const auto encerrar = qScopeGuard([&] {
+            primeira.kill();
+            primeira.waitForFinished(EsperaGenerosaMs);
+        });
+        primeira.start(programa, {});
+        QVERIFY(primeira.waitForStarted(EsperaGenerosaMs));
+        // Past the guard, the start-up check asks for the published version.
+        QTRY_VERIFY_WITH_TIMEOUT(PedidosDeVersao(host) > 0 || primeira.state() != QProcess::Running, EsperaGenerosaMs);
+        QVERIFY2(primeira.state() == QProcess::Running, primeira.readAll().constData());
+        QProcess segunda;
+        QCOMPARE(Iniciar(segunda, ambiente), QByteArray("recusada"));
+        QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
+        QVERIFY(SoDoUsuario(raiz.filePath(pastaDaTrava)));
+        QVERIFY(QFileInfo(raiz.filePath(pastaDaTrava) + u"/Tavolune.InstanciaUnica.8c41e2.lock"_s).isFile());
     }
 #endif
 };

@@ -5,10 +5,14 @@
 #include "Download.h"
 #include "EntradasDaPesquisa.h"
 #include "Esperas.h"
+#include "InstanciaUnica.h"
 #include "PrincipalDeTeste.h"
+#include "Programa.h"
 #include "Temas.h"
 #include "UForme.h"
 #include "Versao.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QLineEdit>
@@ -17,7 +21,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringListModel>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -58,27 +61,40 @@ class TesteJanela : public QObject
     RelogioManual m_relogio;
 
     GerenciadorDeTemas m_temas;
+    InstanciaUnica m_instancia; // one lock for every window of the test program
     HostHttps m_host;
     QTemporaryDir m_pasta;
+
+    Programa ProgramaDe(Dialogs &dialogs, Configuracao configuracao)
+    {
+        return Programa(dialogs, m_relogio, m_temas, m_instancia, std::move(configuracao));
+    }
+
+    // The search's results for `texto`, its message left out.
+    static void Pesquisar(TForm1 &janela, DialogsGravados &dialogs, const QString &texto)
+    {
+        Controle<QLineEdit>(janela, "edt1")->setText(texto);
+        Controle<QPushButton>(janela, "btn1")->setEnabled(true);
+        Controle<QPushButton>(janela, "btn1")->click();
+        dialogs.caixas.removeLast();
+    }
 
     // A window in a folder of its own whose catalogue holds one file.
     struct Janela
     {
         explicit Janela(TesteJanela &teste)
-            : form(dialogs, teste.m_relogio, teste.m_temas, ConfiguracaoDeTeste(teste.m_host, pasta.path(), 3000))
+            : programa(teste.ProgramaDe(dialogs, ConfiguracaoDeTeste(teste.m_host, pasta.path(), 3000))), form(programa)
         {
             dialogs.caixas.clear(); // the version check's own message
             teste.m_host.LimparPedidos();
-            form.catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s};
+            programa.catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s};
         }
 
         void Selecionar()
         {
+            Pesquisar(form, dialogs, u"a15"_s);
             auto *lista = Controle<QListView>(form, "lst1");
-            auto *modelo = qobject_cast<QStringListModel *>(lista->model());
-            modelo->setStringList({u"Bios-A15.bin"_s});
-            lista->setCurrentIndex(modelo->index(0));
-            Controle<QPushButton>(form, "btn2")->setEnabled(true);
+            lista->setCurrentIndex(lista->model()->index(0, 0));
         }
 
         void Baixar()
@@ -91,6 +107,7 @@ class TesteJanela : public QObject
 
         QTemporaryDir pasta;
         DialogsGravados dialogs;
+        Programa programa;
         TForm1 form;
     };
 
@@ -112,7 +129,8 @@ private slots:
     void estadoAoIniciar()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         QCOMPARE(janela.windowTitle(), u"Tavolune  Download(Bios, BoardViews, Esquemas e Compactados)"_s);
@@ -185,7 +203,8 @@ private slots:
     {
         DialogsGravados dialogs;
         dialogs.respostaPadrao = Resposta::Nao;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         QVERIFY(m_relogio.Ligados().isEmpty());
         janela.show();
         QCOMPARE(m_relogio.Ligados(), QList<int>{500});
@@ -198,7 +217,7 @@ private slots:
         QCOMPARE(m_relogio.dormidos, QList<int>{1000}); // the pause before the question
         QVERIFY(m_relogio.Ligados().isEmpty());         // the first tick stopped the timer
         // A tick that was already queued when the timer stopped asks nothing.
-        janela.tmr1Timer();
+        m_relogio.TiqueJaNaFila();
         QCOMPARE(dialogs.caixas.size(), 1);
         QCOMPARE(m_relogio.dormidos, QList<int>{1000});
         QVERIFY(Controle<QAction>(janela, "AtualizarBD1")->isEnabled());
@@ -210,7 +229,8 @@ private slots:
     {
         DialogsGravados dialogs;
         dialogs.respostas = {Resposta::Sim};
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         janela.show();
         m_relogio.Tique();
         QCOMPARE(dialogs.Textos().size(), 2);
@@ -222,14 +242,15 @@ private slots:
     void atualizacaoComQuatroListas()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         QList<int> progresso;
         connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
         Controle<QAction>(janela, "AtualizarBD1")->trigger();
         QCOMPARE(dialogs.Textos(),
                  QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 1 Arquivos.\r\nEsquemas: 2 Arquivos.\r\n"
                              u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
-        QCOMPARE(janela.catalogo.ListaArquivos,
+        QCOMPARE(programa.catalogo.ListaArquivos,
                  (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s, u"BoardViews-LA-E892P.brd;1ccc"_s,
                               u"Esquemas-NOTE_A15_REV2.0.pdf;1ddd"_s, u"Esquemas-LEIAME.TXT;1eee"_s, u"Compactados-Pacote ação.zip;1fff"_s,
                               u"Compactados-"_s, u"Compactados-sem separador"_s}));
@@ -252,7 +273,8 @@ private slots:
     {
         DefinirListas(1, 404);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         QList<int> progresso;
         QList<int> progressoNasCaixas;
         connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
@@ -276,15 +298,15 @@ private slots:
         m_host.DefinirCadeia(AlvoDaLista(0), 5, "/lista-bios");
         m_host.DefinirCadeia(AlvoDaLista(1), 6, "/lista-boardviews");
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         QList<int> progresso;
         connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
         Controle<QAction>(janela, "AtualizarBD1")->trigger();
-        QCOMPARE(dialogs.caixas.size(), 1);
-        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
-        QCOMPARE(dialogs.caixas[0].texto, u"Maximum number of redirections (5) exceeded."_s);
+        QCOMPARE(dialogs.caixas,
+                 (QList<DialogsGravados::Caixa>{{DialogsGravados::Tipo::Erro, u"Maximum number of redirections (5) exceeded."_s}}));
         QCOMPARE(progresso, (QList<int>{25, 0}));
-        QCOMPARE(janela.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
+        QCOMPARE(programa.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
         QVERIFY(!Controle<QAction>(janela, "AtualizarBD1")->isEnabled());
         QVERIFY(!Controle<QPushButton>(janela, "btn1")->isEnabled());
         QVERIFY(!Controle<QAction>(janela, "ArquivosEncontrado1")->isEnabled());
@@ -301,12 +323,16 @@ private slots:
             m_host.Definir(AlvoDaLista(i), rota);
         }
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         Controle<QAction>(janela, "AtualizarBD1")->trigger();
         QCOMPARE(dialogs.Textos().size(), 1);
         QVERIFY(dialogs.Textos().first().endsWith(u"Total de 8 Arquivos"_s));
-        // The first request of each update carries no cookie: a new update starts without any.
-        janela.AtualizarBD1Click();
+        // The first request of each update carries no cookie: a new update
+        // starts without any. The start-up prompt's yes is the way to a second one.
+        dialogs.respostas = {Resposta::Sim};
+        janela.show();
+        m_relogio.Tique();
         QList<QByteArray> cookies;
         for (const Pedido &p : m_host.Pedidos()) {
             if (p.alvo.startsWith("/uc?"))
@@ -315,25 +341,13 @@ private slots:
         QCOMPARE(cookies, (QList<QByteArray>{"", "NID=xyz", "NID=xyz", "NID=xyz", "", "NID=xyz", "NID=xyz", "NID=xyz"}));
     }
 
-    void certificadoInvalidoERecusado()
-    {
-        HostHttps falso(HostHttps::Certificado::AutoAssinado);
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(falso, m_pasta.path()));
-        dialogs.caixas.clear(); // the version check's own message
-        Controle<QAction>(janela, "AtualizarBD1")->trigger();
-        QCOMPARE(dialogs.caixas.size(), 1);
-        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
-        QVERIFY2(dialogs.caixas[0].texto.startsWith(u"Falha na conexão segura com 127.0.0.1"_s), qPrintable(dialogs.caixas[0].texto));
-        QVERIFY(falso.Pedidos().isEmpty());
-    }
-
     void arquivoCaIlegivelNadaPede()
     {
         Configuracao configuracao = ConfiguracaoDeTeste(m_host, m_pasta.path());
         configuracao.arquivoCa = m_pasta.filePath(u"sem-ca.pem"_s);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, configuracao);
+        Programa programa = ProgramaDe(dialogs, configuracao);
+        TForm1 janela(programa);
         QCOMPARE(dialogs.caixas.size(), 1);
         QVERIFY2(dialogs.caixas[0].texto.startsWith(u"\u26A0 Erro ao verificar versão: "_s), qPrintable(dialogs.caixas[0].texto));
         Controle<QAction>(janela, "AtualizarBD1")->trigger();
@@ -341,7 +355,8 @@ private slots:
         QCOMPARE(dialogs.caixas[1].tipo, DialogsGravados::Tipo::Erro);
         QVERIFY2(dialogs.caixas[1].texto.contains(configuracao.arquivoCa), qPrintable(dialogs.caixas[1].texto));
         QVERIFY(!Controle<QPushButton>(janela, "btn1")->isEnabled());
-        janela.AtualizarVerso1Click();
+        Controle<QAction>(janela, "AtualizarVerso1")->setEnabled(true);
+        Controle<QAction>(janela, "AtualizarVerso1")->trigger();
         QCOMPARE(dialogs.caixas.size(), 3);
         QVERIFY2(dialogs.caixas[2].texto.startsWith(u"\u26A0 Erro ao baixar atualização: "_s), qPrintable(dialogs.caixas[2].texto));
         QVERIFY(m_host.Pedidos().isEmpty());
@@ -353,7 +368,8 @@ private slots:
         // inside it must not run a second update in the middle of it.
         DialogsGravados dialogs;
         dialogs.respostas = {Resposta::Sim};
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         janela.show();
         int caixasNoTique = -1;
         QTimer::singleShot(0, &janela, [&] {
@@ -377,8 +393,9 @@ private slots:
     void botaoPesquisar()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.catalogo.ListaArquivos = EntradasDaPesquisa;
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
+        programa.catalogo.ListaArquivos = EntradasDaPesquisa;
         Controle<QPushButton>(janela, "btn1")->setEnabled(true);
         const auto itens = [&] {
             const QAbstractItemModel *modelo = Controle<QListView>(janela, "lst1")->model();
@@ -419,26 +436,30 @@ private slots:
 
     // --- the download button -----------------------------------------------
 
+    // The bar follows the bytes received, and is back at 0 when the file is in place.
     void barraDoDownload()
     {
-        DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        janela.ReceberDadosDownload(PosicaoDoProgresso(1000, 500));
-        QCOMPARE(Controle<QProgressBar>(janela, "pb1")->value(), 50);
-        janela.ReceberDadosDownload(PosicaoDoProgresso(1000, 1500)); // more than announced fills the bar
-        QCOMPARE(Controle<QProgressBar>(janela, "pb1")->value(), 100);
-        janela.ReceberDadosDownload(PosicaoDoProgresso(-1, 1500));
-        QCOMPARE(Controle<QProgressBar>(janela, "pb1")->value(), 0);
+        Janela janela(*this);
+        m_host.Definir("/uc?export=download&id=1A15", ArquivoGerado(4 * 1024 * 1024));
+        QList<int> posicoes;
+        connect(Controle<QProgressBar>(janela.form, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { posicoes.append(v); });
+        janela.Baixar();
+        QVERIFY2(janela.dialogs.Textos().first().startsWith(u"Download concluído!!!"_s), qPrintable(janela.dialogs.Textos().first()));
+        QVERIFY(posicoes.size() >= 2);
+        QCOMPARE(posicoes.last(), 0);
+        QCOMPARE(posicoes[posicoes.size() - 2], 100);
+        QVERIFY(std::is_sorted(posicoes.begin(), posicoes.end() - 1));
     }
 
     void semSelecao()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         dialogs.caixas.clear(); // the version check's own message
-        auto *modelo = qobject_cast<QStringListModel *>(Controle<QListView>(janela, "lst1")->model());
-        modelo->setStringList({u"Bios-A15.bin"_s});
-        Controle<QPushButton>(janela, "btn2")->setEnabled(true);
+        programa.catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s};
+        Pesquisar(janela, dialogs, u"a15"_s); // a row, none selected
+        QVERIFY(Controle<QPushButton>(janela, "btn2")->isEnabled());
         Controle<QPushButton>(janela, "btn2")->click();
         QCOMPARE(dialogs.Textos(), QStringList{u"Selecione um item para baixar"_s});
     }
@@ -503,31 +524,6 @@ private slots:
         QCOMPARE(m_host.Pedidos().count(), 1); // the file alone: neither the lists nor the new version
     }
 
-    void recusaDaTarefa_data()
-    {
-        QTest::addColumn<int>("emAndamento");
-        QTest::addColumn<int>("nova");
-        QTest::addColumn<QString>("recusa");
-        const QString download = u"\u26A0 Aguarde o término do download em andamento."_s;
-        const QString catalogo = u"\u26A0 Aguarde o término da atualização do banco de dados."_s;
-        const QString programa = u"\u26A0 Aguarde o término da atualização do programa."_s;
-        for (const Tarefa nova : {Tarefa::AtualizandoCatalogo, Tarefa::Baixando, Tarefa::AtualizandoPrograma})
-            QTest::addRow("idle, %d", int(nova)) << int(Tarefa::Nenhuma) << int(nova) << QString();
-        QTest::newRow("download in a download") << int(Tarefa::Baixando) << int(Tarefa::Baixando)
-                                                << u"\u26A0 Já há um download em andamento. Aguarde o término para iniciar outro."_s;
-        QTest::newRow("update in a download") << int(Tarefa::Baixando) << int(Tarefa::AtualizandoCatalogo) << download;
-        QTest::newRow("self-update in a download") << int(Tarefa::Baixando) << int(Tarefa::AtualizandoPrograma) << download;
-        QTest::newRow("download in an update") << int(Tarefa::AtualizandoCatalogo) << int(Tarefa::Baixando) << catalogo;
-        QTest::newRow("self-update in an update") << int(Tarefa::AtualizandoCatalogo) << int(Tarefa::AtualizandoPrograma) << catalogo;
-        QTest::newRow("download in a self-update") << int(Tarefa::AtualizandoPrograma) << int(Tarefa::Baixando) << programa;
-    }
-    void recusaDaTarefa()
-    {
-        QFETCH(int, emAndamento);
-        QFETCH(int, nova);
-        QTEST(RecusaDaTarefa(Tarefa(emAndamento), Tarefa(nova)), "recusa");
-    }
-
     // --- the version and the self-update items ------------------------------
 
     void avisoVemAntesDaJanela()
@@ -542,7 +538,8 @@ private slots:
             for (QWidget *w : QApplication::topLevelWidgets())
                 algumaJanelaVisivel = algumaJanelaVisivel || w->isVisible();
         };
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(programa);
         QCOMPARE(dialogs.Textos(), QStringList{AvisoDeAtualizacao(QStringLiteral(TAVOLUNE_VERSAO), u"9.0.0.0"_s)});
         QVERIFY(!algumaJanelaVisivel);
         QVERIFY(Controle<QAction>(janela, "AtualizarVerso1")->isEnabled());
@@ -553,7 +550,8 @@ private slots:
         QTemporaryDir pasta;
         Gravar(pasta.filePath(u"Tavolune"_s), Ler(QStringLiteral(TAVOLUNE_EXECUTAVEL)));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, pasta.path()));
+        TForm1 janela(programa);
         dialogs.caixas.clear(); // the version check's own message
         Controle<QAction>(janela, "VersoAtual2")->trigger();
         QCOMPARE(dialogs.Textos(), QStringList{u"\U0001F4E6 Versão atual do programa: "_s + QStringLiteral(TAVOLUNE_VERSAO)});
@@ -572,7 +570,8 @@ private slots:
         configuracao.chavePublicaAtualizacao = QString(63, u'0') + u'1';
         DialogsGravados dialogs;
         dialogs.respostaPadrao = Resposta::Nao;
-        TForm1 janela(dialogs, m_relogio, m_temas, configuracao);
+        Programa programa = ProgramaDe(dialogs, configuracao);
+        TForm1 janela(programa);
         dialogs.caixas.clear(); // the notice
         janela.show();          // arms the start-up timer
         int caixasNoTique = -1;
@@ -594,7 +593,8 @@ private slots:
     void sobre()
     {
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
         Controle<QAction>(janela, "About1")->trigger();
         QCOMPARE(dialogs.Textos(),
                  QStringList{u"\U0001F6E0\uFE0F Software desenvolvido por Morvessa Assistência\r\n"

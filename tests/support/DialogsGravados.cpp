@@ -1,5 +1,7 @@
 #include "DialogsGravados.h"
 
+#include <QtTest>
+
 namespace {
 void Mostrar(DialogsGravados &d, DialogsGravados::Tipo tipo, const QString &texto)
 {
@@ -46,4 +48,10 @@ QStringList DialogsGravados::Textos(Tipo tipo) const
             textos.append(c.texto);
     }
     return textos;
+}
+
+char *toString(const DialogsGravados::Caixa &caixa)
+{
+    static constexpr const char *Tipos[] = {"Informacao", "Confirmacao", "Erro", "ErroComFechar"};
+    return QTest::toString(QString::fromLatin1(Tipos[int(caixa.tipo)]) + u' ' + caixa.texto);
 }

@@ -17,6 +17,8 @@ public:
     {
         Tipo tipo;
         QString texto;
+
+        bool operator==(const Caixa &) const = default;
     };
 
     void Informar(const QString &texto) override;
@@ -32,3 +34,6 @@ public:
     QStringList Textos() const;
     QStringList Textos(Tipo tipo) const;
 };
+
+// For QCOMPARE: the box's kind and text.
+char *toString(const DialogsGravados::Caixa &caixa);

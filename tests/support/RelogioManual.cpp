@@ -30,9 +30,19 @@ std::unique_ptr<Temporizador> RelogioManual::CriarTemporizador(int intervaloMs, 
 
 void RelogioManual::Tique()
 {
+    Tiques(false);
+}
+
+void RelogioManual::TiqueJaNaFila()
+{
+    Tiques(true);
+}
+
+void RelogioManual::Tiques(bool tambemDesligados)
+{
     const QList<Manual *> temporizadores = m_temporizadores; // a tick may make or drop timers
     for (Manual *t : temporizadores) {
-        if (m_temporizadores.contains(t) && t->ligado)
+        if (m_temporizadores.contains(t) && (t->ligado || tambemDesligados))
             t->aoTique();
     }
 }

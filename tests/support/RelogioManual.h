@@ -23,6 +23,9 @@ public:
 
     // Ticks once every timer that is on, as if its interval had passed.
     void Tique();
+    // Ticks every timer, also those switched off: the tick that was already
+    // waiting in the queue when its timer stopped.
+    void TiqueJaNaFila();
     // Moves the time on, ticking each timer that is on whenever its interval ends on the way.
     void Avancar(qint64 milissegundos);
     // The intervals of the timers that are on.
@@ -33,6 +36,7 @@ public:
 
 private:
     friend class Manual;
+    void Tiques(bool tambemDesligados);
     QList<Manual *> m_temporizadores;
     qint64 m_agora = 0;
 };

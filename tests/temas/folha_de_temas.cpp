@@ -4,7 +4,9 @@
 
 #include "DialogsGravados.h"
 #include "HostHttps.h"
+#include "InstanciaUnica.h"
 #include "PrincipalDeTeste.h"
+#include "Programa.h"
 #include "Temas.h"
 #include "UForme.h"
 
@@ -16,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -43,10 +46,13 @@ QImage Quadro(const QString &tema, HostHttps &host, GerenciadorDeTemas &temas)
 
     DialogsGravados dialogs;
     RelogioManual relogio; // the contact sheet wants no start-up prompt
-    TForm1 janela(dialogs, relogio, temas, ConfiguracaoDeTeste(host, pasta.path()));
-    janela.catalogo.ListaArquivos = Entradas;
+    InstanciaUnica instancia;
+    Programa programa(dialogs, relogio, temas, instancia, ConfiguracaoDeTeste(host, pasta.path()));
+    TForm1 janela(programa);
+    programa.catalogo.ListaArquivos = Entradas;
     Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
-    janela.btn1Click();
+    Controle<QPushButton>(janela, "btn1")->setEnabled(true);
+    Controle<QPushButton>(janela, "btn1")->click();
     Controle<QListView>(janela, "lst1")->setCurrentIndex(Controle<QListView>(janela, "lst1")->model()->index(1, 0));
     janela.show();
     janela.activateWindow();

@@ -4,10 +4,10 @@
 #include "DialogsGravados.h"
 #include "Erro.h"
 #include "Esperas.h"
-#include "EstiloDoSistema.h"
+#include "InstanciaUnica.h"
 #include "PrincipalDeTeste.h"
+#include "Programa.h"
 #include "Sistema.h"
-#include "TeclasDeAcesso.h"
 #include "Temas.h"
 #include "UForme.h"
 
@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMetaEnum>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTimer>
@@ -90,8 +91,16 @@ class TesteTemas : public QObject
 
     HostHttps m_host;
     RelogioManual m_relogio;
+    // The look the application started with, taken before any theme is applied.
+    const QString m_estiloInicial = QApplication::style()->name();
     GerenciadorDeTemas m_temas;
+    InstanciaUnica m_instancia; // one lock for every window of the test program
     QPalette m_paletaInicial;
+
+    Programa ProgramaEm(Dialogs &dialogs, const QTemporaryDir &pasta)
+    {
+        return Programa(dialogs, m_relogio, m_temas, m_instancia, ConfiguracaoDeTeste(m_host, pasta.path()));
+    }
 
     QString Ini(const QTemporaryDir &pasta) const { return pasta.filePath(u"Tavolune.ini"_s); }
 
@@ -110,99 +119,6 @@ private slots:
     }
 
     void init() { QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr)); }
-
-    void lerValor_data()
-    {
-        QTest::addColumn<QByteArray>("conteudo");
-        QTest::addColumn<QString>("valor");
-        QTest::newRow("empty file") << QByteArray() << QString();
-        QTest::newRow("plain") << QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n") << u"Carbon"_s;
-        QTest::newRow("section and key in other case") << QByteArray("[CONFIGURACOES]\nestilo=Luna\n") << u"Luna"_s;
-        QTest::newRow("blanks around") << QByteArray("  [ Configuracoes ]  \n  Estilo  =  Aqua Light Slate  \n") << u"Aqua Light Slate"_s;
-        QTest::newRow("byte order mark, no final line break") << QByteArray("\xEF\xBB\xBF[Configuracoes]\rEstilo=Glow") << u"Glow"_s;
-        QTest::newRow("the key in another section") << QByteArray("[Outra]\nEstilo=Carbon\n[Configuracoes]\nX=1\n") << QString();
-        QTest::newRow("missing section") << QByteArray("[Outra]\nEstilo=Carbon\n") << QString();
-        QTest::newRow("first of two") << QByteArray("[Configuracoes]\nEstilo=Luna\nEstilo=Glow\n") << u"Luna"_s;
-        QTest::newRow("section seen again later")
-            << QByteArray("[Configuracoes]\nA=1\n[Outra]\nEstilo=X\n[Configuracoes]\nEstilo=Y\n") << QString();
-        QTest::newRow("key that only starts alike") << QByteArray("[Configuracoes]\nEstilos=Glow\n") << QString();
-        QTest::newRow("empty value") << QByteArray("[Configuracoes]\nEstilo=\n") << QString();
-        QTest::newRow("UTF-8 value") << QByteArray("[Configuracoes]\nEstilo=Ação\n") << u"Ação"_s;
-    }
-    void lerValor()
-    {
-        QFETCH(QByteArray, conteudo);
-        QTEST(ValorDoIni(conteudo, u"Configuracoes"_s, u"Estilo"_s), "valor");
-    }
-
-    void gravarValor_data()
-    {
-        QTest::addColumn<QByteArray>("antes");
-        QTest::addColumn<QByteArray>("depois");
-        QTest::newRow("empty file") << QByteArray() << QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n");
-        QTest::newRow("value replaced, the rest as it was")
-            << QByteArray("; nota\r\n[Outra]\r\nNome = Ação ç\r\n\r\n[configuracoes]\r\n  estilo = Luna  \r\nX=1\r\n")
-            << QByteArray("; nota\r\n[Outra]\r\nNome = Ação ç\r\n\r\n[configuracoes]\r\nEstilo=Carbon\r\nX=1\r\n");
-        QTest::newRow("key added after the section's last entry")
-            << QByteArray("[Configuracoes]\nX=1\n\n[Outra]\nY=2\n") << QByteArray("[Configuracoes]\nX=1\nEstilo=Carbon\n\n[Outra]\nY=2\n");
-        QTest::newRow("key added to a section without a final line break")
-            << QByteArray("[Configuracoes]\r\nX=1") << QByteArray("[Configuracoes]\r\nX=1\r\nEstilo=Carbon\r\n");
-        QTest::newRow("key added to an empty section")
-            << QByteArray("[Configuracoes]\n[Outra]\n") << QByteArray("[Configuracoes]\nEstilo=Carbon\n[Outra]\n");
-        QTest::newRow("section added, line endings of the file kept")
-            << QByteArray("[Outra]\nY=2") << QByteArray("[Outra]\nY=2\n[Configuracoes]\nEstilo=Carbon\n");
-        QTest::newRow("bytes that are not UTF-8 stay")
-            << QByteArray("[Outra]\r\nNome=Acentua\xe7\xe3o\r\n")
-            << QByteArray("[Outra]\r\nNome=Acentua\xe7\xe3o\r\n[Configuracoes]\r\nEstilo=Carbon\r\n");
-        QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF[Configuracoes]\nEstilo=Luna\n")
-                                              << QByteArray("\xEF\xBB\xBF[Configuracoes]\nEstilo=Carbon\n");
-    }
-    void gravarValor()
-    {
-        QFETCH(QByteArray, antes);
-        QTEST(IniComValor(antes, u"Configuracoes"_s, u"Estilo"_s, u"Carbon"_s), "depois");
-    }
-
-    void gravarArquivo()
-    {
-        QTemporaryDir pasta;
-        const QString caminho = Ini(pasta);
-        GravarIni(caminho, u"Configuracoes"_s, u"Estilo"_s, u"Luna"_s);
-        QCOMPARE(Ler(caminho), QByteArray("[Configuracoes]\r\nEstilo=Luna\r\n"));
-        QCOMPARE(LerIni(caminho, u"Configuracoes"_s, u"Estilo"_s), u"Luna"_s);
-        QVERIFY(LerIni(pasta.filePath(u"falta.ini"_s), u"Configuracoes"_s, u"Estilo"_s).isEmpty());
-
-        // A settings path that is a folder, or lies in a missing folder, cannot be written.
-        for (const QString &impossivel : {pasta.filePath(u"pasta.ini"_s), pasta.filePath(u"falta/Tavolune.ini"_s)}) {
-            QDir().mkpath(pasta.filePath(u"pasta.ini"_s));
-            QVERIFY(LerIni(impossivel, u"Configuracoes"_s, u"Estilo"_s).isEmpty());
-            try {
-                GravarIni(impossivel, u"Configuracoes"_s, u"Estilo"_s, u"Luna"_s);
-                QFAIL("no error");
-            } catch (const ErroPlataforma &erro) {
-                QCOMPARE(erro.Mensagem(), u"Unable to write to "_s + QDir::toNativeSeparators(impossivel));
-            }
-        }
-    }
-
-    void teclasDeAcesso_data()
-    {
-        QTest::addColumn<QStringList>("legendas");
-        QTest::addColumn<QStringList>("marcadas");
-        QTest::newRow("marks kept") << QStringList{u"&Luna"_s, u"&Glow"_s} << QStringList{u"&Luna"_s, u"&Glow"_s};
-        QTest::newRow("a taken mark moves to a free word")
-            << QStringList{u"&Aqua"_s, u"&Aqua Graphite"_s} << QStringList{u"&Aqua"_s, u"Aqua &Graphite"_s};
-        QTest::newRow("an own mark beats an earlier item without one")
-            << QStringList{u"Aqua Graphite"_s, u"&Glow"_s} << QStringList{u"&Aqua Graphite"_s, u"&Glow"_s};
-        QTest::newRow("any free letter, then none")
-            << QStringList{u"&ab"_s, u"&ba"_s, u"&ab"_s} << QStringList{u"&ab"_s, u"&ba"_s, u"ab"_s};
-        QTest::newRow("a doubled ampersand is text") << QStringList{u"P&&D"_s} << QStringList{u"&P&&D"_s};
-    }
-    void teclasDeAcesso()
-    {
-        QFETCH(QStringList, legendas);
-        QTEST(ComTeclasDeAcesso(legendas), "marcadas");
-    }
 
     void nomesNaOrdemDoMenu()
     {
@@ -263,8 +179,13 @@ private slots:
     {
         QVERIFY(m_temas.TrySetStyle(u"Luna"_s, nullptr));
         QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
-        // The platform's native style: on Windows that is not the one an offscreen start picks.
-        QCOMPARE(QApplication::style()->name(), EstiloDoSistema());
+        // The platform's native style: on Windows that is not the one an
+        // offscreen start picks; elsewhere, the one the application started with.
+#ifdef _WIN32
+        QCOMPARE(QApplication::style()->name(), u"windowsvista"_s);
+#else
+        QCOMPARE(QApplication::style()->name(), m_estiloInicial);
+#endif
         QCOMPARE(QApplication::palette(), m_paletaInicial);
         QVERIFY(qApp->styleSheet().isEmpty());
     }
@@ -392,11 +313,13 @@ private slots:
         QFETCH(QString, nome);
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
         QVERIFY(m_temas.TrySetStyle(nome, nullptr));
-        janela.catalogo.ListaArquivos = {u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s};
+        programa.catalogo.ListaArquivos = {u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s};
         Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
-        janela.btn1Click();
+        Controle<QPushButton>(janela, "btn1")->setEnabled(true);
+        Controle<QPushButton>(janela, "btn1")->click();
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         const QAbstractItemModel *modelo = Controle<QListView>(janela, "lst1")->model();
@@ -410,7 +333,8 @@ private slots:
     {
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
         QVERIFY(dialogs.caixas.isEmpty());
         QCOMPARE(m_temas.ActiveStyle(), u"Windows"_s);
         // "&" and the name, unless an item above starts with the same letter:
@@ -442,7 +366,8 @@ private slots:
         QVERIFY(janela.close());
         QCOMPARE(LerIni(Ini(pasta), u"Configuracoes"_s, u"Estilo"_s), u"Windows"_s);
         DialogsGravados outros;
-        TForm1 segunda(outros, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa daSegunda = ProgramaEm(outros, pasta);
+        TForm1 segunda(daSegunda);
         QVERIFY(outros.caixas.isEmpty());
         QCOMPARE(Marcados(segunda), QStringList{u"Windows"_s});
     }
@@ -452,7 +377,8 @@ private slots:
         QTemporaryDir pasta;
         {
             DialogsGravados dialogs;
-            TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+            Programa programa = ProgramaEm(dialogs, pasta);
+            TForm1 janela(programa);
             janela.show();
             Item(janela, u"Carbon"_s)->trigger();
             QCOMPARE(m_temas.ActiveStyle(), u"Carbon"_s);
@@ -465,7 +391,8 @@ private slots:
 
         QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
         QCOMPARE(m_temas.ActiveStyle(), u"Carbon"_s); // before the window is first shown
         QCOMPARE(Marcados(janela), QStringList{u"Carbon"_s});
         QVERIFY(dialogs.caixas.isEmpty());
@@ -475,7 +402,8 @@ private slots:
     {
         QTemporaryDir pasta;
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
         for (const QString &nome : {u"Luna"_s, u"Glow"_s, u"Glow"_s, u"Windows"_s, u"Windows10 SlateGray"_s}) {
             Item(janela, nome)->trigger();
             QCOMPARE(m_temas.ActiveStyle(), nome);
@@ -512,7 +440,8 @@ private slots:
             for (const QWidget *w : QApplication::topLevelWidgets())
                 janelaVisivel = janelaVisivel || w->isVisible();
         };
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
         const QString erro = u"Style '"_s + QString::fromUtf8(guardado) + u"' not found"_s;
         QCOMPARE(dialogs.Textos(), QStringList(erros, erro));
         QCOMPARE(ErrosDeEstilo(dialogs).size(), erros);
@@ -530,7 +459,8 @@ private slots:
                                  "[Configuracoes]\r\nOutra=sim\r\nEstilo=Luna\r\nDepois=2\r\n[Fim]\r\nZ=\xff\r\n";
         Gravar(Ini(pasta), antes);
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
         QCOMPARE(m_temas.ActiveStyle(), u"Luna"_s);
         Item(janela, u"Auric"_s)->trigger();
         janela.close();
@@ -543,7 +473,8 @@ private slots:
         QTemporaryDir pasta;
         Gravar(Ini(pasta), "[Configuracoes]\r\nEstilo=Luna\r\n");
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         Item(janela, u"Glow"_s)->trigger();
@@ -560,15 +491,16 @@ private slots:
         QTemporaryDir pasta;
         QVERIFY(QDir().mkpath(Ini(pasta))); // a folder where the file should be
         DialogsGravados dialogs;
-        TForm1 janela(dialogs, m_relogio, m_temas, ConfiguracaoDeTeste(m_host, pasta.path()));
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         Item(janela, u"Silver"_s)->trigger();
         QVERIFY(janela.close());
         QVERIFY(!janela.isVisible());
-        QCOMPARE(dialogs.caixas.size(), 1);
-        QCOMPARE(dialogs.caixas[0].tipo, DialogsGravados::Tipo::Erro);
-        QCOMPARE(dialogs.caixas[0].texto, u"Unable to write to "_s + QDir::toNativeSeparators(Ini(pasta)) + u'.');
+        QCOMPARE(dialogs.caixas,
+                 (QList<DialogsGravados::Caixa>{
+                     {DialogsGravados::Tipo::Erro, u"Unable to write to "_s + QDir::toNativeSeparators(Ini(pasta)) + u'.'}}));
     }
 
     // Qt's own options would pick the platform or the look; the program

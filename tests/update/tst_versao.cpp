@@ -1,8 +1,9 @@
 #include "ArquivosDeTeste.h"
-#include "ClienteHttp.h"
 #include "ConfiguracaoDeTeste.h"
 #include "DialogsGravados.h"
 #include "ExecutavelComVersao.h"
+#include "FabricaDeClientes.h"
+#include "Relogio.h"
 #include "VerificacaoDeVersao.h"
 #include "Versao.h"
 #include "VersaoArquivo.h"
@@ -24,9 +25,9 @@ const QString Erro = u"\u26A0 Erro ao verificar versão: "_s;
 // The start-up check as the window runs it, with the configuration's addresses.
 bool Verificar(Dialogs &dialogs, const Configuracao &configuracao)
 {
-    return VerificarVersaoPublicada(
-        dialogs, [&] { return std::make_unique<ClienteHttp>(configuracao.arquivoCa, configuracao.tempoLimiteMs); }, configuracao.servidor,
-        configuracao.caminhoExecutavel);
+    const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+    return VerificarVersaoPublicada(dialogs, FabricaDeClientes(*relogio, configuracao.arquivoCa, configuracao.tempoLimiteMs),
+                                    configuracao.servidor, configuracao.caminhoExecutavel);
 }
 
 QString Aviso(const QString &disponivel)

@@ -1,0 +1,11 @@
+#include "Programa.h"
+
+Programa::Programa(Dialogs &dialogs, Relogio &relogio, GerenciadorDeTemas &temas, InstanciaUnica &instancia, Configuracao configuracao)
+    : dialogs(dialogs),
+      relogio(relogio),
+      temas(temas),
+      instancia(instancia),
+      configuracao(std::move(configuracao)),
+      estilo(this->configuracao.caminhoExecutavel),
+      clientes(relogio, this->configuracao.arquivoCa, this->configuracao.tempoLimiteMs)
+{}

@@ -1,6 +1,7 @@
 #include "UForme.h"
 
 #include "ArquivoIni.h"
+#include "AtualizacaoDoCatalogo.h"
 #include "AutoAtualizacao.h"
 #include "BaixarSelecao.h"
 #include "Caminhos.h"

@@ -1,5 +1,6 @@
 #include "Nomes.h"
 
+#include "AtualizacaoDoCatalogo.h"
 #include "ClienteHttp.h"
 #include "HostHttps.h"
 

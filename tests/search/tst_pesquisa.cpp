@@ -15,7 +15,7 @@ ListaDeArquivos DeCorpos(const QList<QByteArray> &corpos)
 {
     ListaDeArquivos catalogo;
     for (qsizetype i = 0; i < corpos.size(); ++i)
-        catalogo.AcrescentarListaArquivo(int(i), corpos[i], "text/plain; charset=utf-8");
+        catalogo.AcrescentarListaArquivo(int(i), corpos[i], "UTF-8");
     return catalogo;
 }
 

@@ -4,6 +4,8 @@
 #include "Codificacao.h"
 #include "Erro.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -20,65 +22,96 @@ static_assert(3 * LimiteDaListaDeArquivos <= qsizetype(Bloco::MascaraDaPosicao))
 
 namespace {
 
-constexpr qsizetype Largura = 16; // bytes read at once
+constexpr qsizetype Largura = 64; // bytes read at once, in four vectors of 16
 
-// Bit i stands for the byte i of the 16 read.
+// Bit i stands for the byte i of the 64 read.
 struct Mascaras
 {
-    unsigned quebras = 0; // CR or LF
-    unsigned pontoEVirgula = 0;
-    unsigned capitais = 0; // A-Z
-    unsigned naoAscii = 0;
+    quint64 quebras = 0; // CR or LF
+    quint64 pontoEVirgula = 0;
+    quint64 capitais = 0; // A-Z
+    quint64 naoAscii = 0;
 };
 
 #ifdef __SSE2__
-Mascaras MascarasDe(const char *p)
+void AcrescentarMascaras(Mascaras &m, const char *p, int quarto)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const auto iguais = [&](char c) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))); };
+    const auto iguais = [&](char c) { return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))))); };
     // A-Z moved to the bottom of the signed bytes, where one comparison finds them.
     const __m128i deslocado = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
-    const auto capitais = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(deslocado, _mm_set1_epi8(char(0x80 + 26)))));
-    return {iguais('\r') | iguais('\n'), iguais(';'), capitais, unsigned(_mm_movemask_epi8(v))};
+    const auto capitais = quint64(unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(deslocado, _mm_set1_epi8(char(0x80 + 26))))));
+    const int desvio = 16 * quarto;
+    m.quebras |= (iguais('\r') | iguais('\n')) << desvio;
+    m.pontoEVirgula |= iguais(';') << desvio;
+    m.capitais |= capitais << desvio;
+    m.naoAscii |= quint64(unsigned(_mm_movemask_epi8(v))) << desvio;
 }
 
-// Makes the marked bytes small: A-Z differ from a-z in bit 5 alone.
-void Dobrar(char *p, unsigned marcados)
+// Makes the capitals among the 16 bytes small where `chave` marks them:
+// A-Z differ from a-z in bit 5 alone. Mostly all 16 lie in a key, and the
+// comparison's own result is the mask.
+void Dobrar16(char *p, unsigned chave)
 {
-    const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(0x80), 1, 2, 4, 8, 16, 32, 64, char(0x80));
-    const __m128i espalhados =
-        _mm_set_epi64x(qint64(0x0101010101010101ull * (marcados >> 8)), qint64(0x0101010101010101ull * (marcados & 0xff)));
-    const __m128i selecionados = _mm_cmpeq_epi8(_mm_and_si128(espalhados, bits), bits);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_or_si128(v, _mm_and_si128(selecionados, _mm_set1_epi8(0x20))));
+    __m128i capitais = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A'))), _mm_set1_epi8(char(0x80 + 26)));
+    if (chave != 0xffff) {
+        const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(0x80), 1, 2, 4, 8, 16, 32, 64, char(0x80));
+        const __m128i espalhados =
+            _mm_set_epi64x(qint64(0x0101010101010101ull * (chave >> 8)), qint64(0x0101010101010101ull * (chave & 0xff)));
+        capitais = _mm_and_si128(capitais, _mm_cmpeq_epi8(_mm_and_si128(espalhados, bits), bits));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_or_si128(v, _mm_and_si128(capitais, _mm_set1_epi8(0x20))));
 }
 #else
-Mascaras MascarasDe(const char *p)
+void AcrescentarMascaras(Mascaras &m, const char *p, int quarto)
 {
-    Mascaras m;
-    for (unsigned i = 0; i < Largura; ++i) {
+    for (int i = 0; i < 16; ++i) {
         const char c = p[i];
-        m.quebras |= unsigned(c == '\r' || c == '\n') << i;
-        m.pontoEVirgula |= unsigned(c == ';') << i;
-        m.capitais |= unsigned(MinusculaAZ(c) != c) << i;
-        m.naoAscii |= unsigned(uchar(c) >= 0x80) << i;
+        const int bit = 16 * quarto + i;
+        m.quebras |= quint64(c == '\r' || c == '\n') << bit;
+        m.pontoEVirgula |= quint64(c == ';') << bit;
+        m.capitais |= quint64(MinusculaAZ(c) != c) << bit;
+        m.naoAscii |= quint64(uchar(c) >= 0x80) << bit;
     }
-    return m;
 }
 
-void Dobrar(char *p, unsigned marcados)
+void Dobrar16(char *p, unsigned chave)
 {
-    for (unsigned i = 0; i < Largura; ++i) {
-        if (marcados >> i & 1)
-            p[i] = char(p[i] | 0x20);
+    for (int i = 0; i < 16; ++i) {
+        if (chave >> i & 1)
+            p[i] = MinusculaAZ(p[i]);
     }
 }
 #endif
 
-// The bits from `de` up to, not including, `ate` (at most 16).
-unsigned Faixa(unsigned de, unsigned ate)
+Mascaras MascarasDe(const char *p)
 {
-    return ((1u << ate) - 1) & ~((1u << de) - 1);
+    Mascaras m;
+    for (int quarto = 0; quarto < 4; ++quarto)
+        AcrescentarMascaras(m, p + 16 * quarto, quarto);
+    return m;
+}
+
+// Folds the capitals `dobrar` marks, which lie where `chave` does.
+void Dobrar(char *p, quint64 dobrar, quint64 chave)
+{
+    for (int quarto = 0; quarto < 4; ++quarto) {
+        if (dobrar >> (16 * quarto) & 0xffff)
+            Dobrar16(p + 16 * quarto, unsigned(chave >> (16 * quarto) & 0xffff));
+    }
+}
+
+// The bits below `n` (up to 64).
+quint64 Abaixo(unsigned n)
+{
+    return n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1;
+}
+
+// The bits from `de` up to, not including, `ate`.
+quint64 Faixa(unsigned de, unsigned ate)
+{
+    return Abaixo(ate) & ~Abaixo(de);
 }
 
 bool Continuacao(uchar c, uchar menor = 0x80, uchar maior = 0xBF)
@@ -106,22 +139,13 @@ qsizetype Sequencia(const uchar *p, qsizetype resta)
     return n;
 }
 
-// Checks the bytes from `de` on until at least `ate`; returns where it stopped,
-// past `ate` when a sequence runs on beyond it.
-qsizetype VerificarUtf8(const char *dados, qsizetype de, qsizetype ate, qsizetype tamanho)
+// Checks the sequence that begins at `de`; returns where it ends.
+qsizetype VerificarSequencia(const char *dados, qsizetype de, qsizetype tamanho)
 {
-    const auto *bytes = reinterpret_cast<const uchar *>(dados);
-    while (de < ate) {
-        if (bytes[de] < 0x80) {
-            ++de;
-            continue;
-        }
-        const qsizetype n = Sequencia(bytes + de, tamanho - de);
-        if (n == 0)
-            throw ErroPlataforma(QString::fromUtf16(MensagemSemMapeamento));
-        de += n;
-    }
-    return de;
+    const qsizetype n = Sequencia(reinterpret_cast<const uchar *>(dados) + de, tamanho - de);
+    if (n == 0)
+        throw ErroPlataforma(QString::fromUtf16(MensagemSemMapeamento));
+    return de + n;
 }
 
 void Registrar(Bloco &bloco, qsizetype inicio, qsizetype fimDaChave, bool temSeparador, unsigned quebra)
@@ -131,7 +155,7 @@ void Registrar(Bloco &bloco, qsizetype inicio, qsizetype fimDaChave, bool temSep
     bloco.fimDaChave.push_back(quint32(fimDaChave) | (quebra << Bloco::BitsDaQuebra));
 }
 
-// The body's lines, read 16 bytes at a time: the breaks and the ";" of each
+// The body's lines, read 64 bytes at a time: the breaks and the ";" of each
 // stretch are its events, taken in order; between them the key's bytes are
 // known and its capitals folded at once.
 class LeituraDoCorpo final
@@ -146,7 +170,7 @@ public:
     {
         char *dados = m_bloco.texto.data();
         const qsizetype tamanho = m_bloco.texto.size();
-        m_bloco.capitais.assign(size_t((tamanho + Largura - 1) / Largura * 2), 0);
+        m_bloco.capitais.assign(size_t((tamanho + Largura - 1) / Largura * (Largura / 8)), 0);
         qsizetype p = 0;
         for (; p + Largura <= tamanho; p += Largura)
             Trecho(dados + p, p, MascarasDe(dados + p), tamanho);
@@ -165,12 +189,17 @@ private:
     // `trecho` holds the bytes of the body from `posicao` (or a copy of them).
     void Trecho(char *trecho, qsizetype posicao, const Mascaras &m, qsizetype tamanho)
     {
-        if (m_verificar && m.naoAscii != 0 && posicao + Largura > m_verificadoAte)
-            m_verificadoAte =
-                VerificarUtf8(m_bloco.texto.constData(), std::max(posicao, m_verificadoAte), std::min(posicao + Largura, tamanho), tamanho);
-        unsigned chave = 0;
+        // Each byte past ASCII that no sequence checked so far holds begins one.
+        if (m_verificar) {
+            for (quint64 resta = m.naoAscii & ~Abaixo(unsigned(std::clamp<qsizetype>(m_verificadoAte - posicao, 0, Largura)));
+                 resta != 0;) {
+                m_verificadoAte = VerificarSequencia(m_bloco.texto.constData(), posicao + std::countr_zero(resta), tamanho);
+                resta &= ~Abaixo(unsigned(std::clamp<qsizetype>(m_verificadoAte - posicao, 0, Largura)));
+            }
+        }
+        quint64 chave = 0;
         unsigned desde = 0;
-        for (unsigned eventos = m.quebras | m.pontoEVirgula; eventos != 0; eventos &= eventos - 1) {
+        for (quint64 eventos = m.quebras | m.pontoEVirgula; eventos != 0; eventos &= eventos - 1) {
             const auto bit = unsigned(std::countr_zero(eventos));
             if (m_fimDaChave < 0)
                 chave |= Faixa(desde, bit);
@@ -184,12 +213,12 @@ private:
         }
         if (m_fimDaChave < 0)
             chave |= Faixa(desde, Largura);
-        const unsigned dobrar = m.capitais & chave;
+        const quint64 dobrar = m.capitais & chave;
         if (dobrar != 0) {
-            Dobrar(trecho, dobrar);
-            // `posicao` is a multiple of 16: its marks are two whole bytes.
-            m_bloco.capitais[size_t(posicao / 8)] = quint8(dobrar);
-            m_bloco.capitais[size_t(posicao / 8 + 1)] = quint8(dobrar >> 8);
+            Dobrar(trecho, dobrar, chave);
+            // `posicao` is a multiple of 64: its marks are eight whole bytes, bit i of byte i / 8 first.
+            const quint64 marcas = qToLittleEndian(dobrar);
+            std::memcpy(m_bloco.capitais.data() + posicao / 8, &marcas, sizeof marcas);
         }
     }
 

@@ -128,6 +128,8 @@ struct PartesDaEntrada
 {
     QStringView chave;
     QStringView identificador;
+
+    friend bool operator==(const PartesDaEntrada &, const PartesDaEntrada &) = default;
 };
 std::optional<PartesDaEntrada> LerEntrada(QStringView entrada);
 

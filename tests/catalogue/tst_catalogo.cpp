@@ -143,12 +143,10 @@ private slots:
     {
         QFETCH(QString, entrada);
         QFETCH(bool, temSeparador);
-        const auto partes = LerEntrada(entrada);
-        QCOMPARE(partes.has_value(), temSeparador);
-        if (partes) {
-            QTEST(partes->chave.toString(), "chave");
-            QTEST(partes->identificador.toString(), "identificador");
-        }
+        QFETCH(QString, chave);
+        QFETCH(QString, identificador);
+        const auto esperadas = temSeparador ? std::optional(PartesDaEntrada{chave, identificador}) : std::nullopt;
+        QCOMPARE(LerEntrada(entrada), esperadas);
     }
 
     void relatorioDeResumo_data()

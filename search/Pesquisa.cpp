@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -102,7 +103,9 @@ class PalavraNoBloco final
 {
 public:
     PalavraNoBloco(QByteArrayView palavra, const Bloco &bloco)
-        : m_palavra(palavra), m_noPrefixo(QByteArrayView(bloco.prefixoDobrado).contains(palavra))
+        : m_palavra(palavra),
+          m_noPrefixo(QByteArrayView(bloco.prefixoDobrado).contains(palavra)),
+          m_frequencia(Frequencia(palavra, bloco.pares))
     {
         // A word that begins inside the prefix goes on at the start of the key.
         const QByteArrayView prefixo = bloco.prefixoDobrado;
@@ -110,7 +113,6 @@ public:
             if (prefixo.endsWith(palavra.first(s)))
                 m_continuacoes.push_back(palavra.sliced(s));
         }
-        m_frequencia = Frequencia(palavra, bloco.pares);
     }
 
     bool NoPrefixo() const { return m_noPrefixo; }
@@ -130,23 +132,20 @@ public:
 private:
     static quint32 Frequencia(QByteArrayView palavra, const std::vector<quint16> &pares)
     {
-        const auto par = [&](qsizetype i, uchar segundo) { return size_t(uchar(palavra[i])) * 256 + segundo; };
-        quint32 menor = 0;
-        if (palavra.size() == 1) {
-            for (int segundo = 0; segundo < 256; ++segundo)
-                menor += pares[par(0, uchar(segundo))];
-            return menor;
-        }
-        menor = UINT32_MAX;
+        // The counts of the pairs that begin with the byte at `i`.
+        const auto comeco = [&](qsizetype i) { return pares.begin() + std::ptrdiff_t(uchar(palavra[i])) * 256; };
+        if (palavra.size() == 1)
+            return std::accumulate(comeco(0), comeco(0) + 256, quint32(0));
+        quint32 menor = UINT32_MAX;
         for (qsizetype i = 0; i + 1 < palavra.size(); ++i)
-            menor = std::min<quint32>(menor, pares[par(i, uchar(palavra[i + 1]))]);
+            menor = std::min<quint32>(menor, comeco(i)[uchar(palavra[i + 1])]);
         return menor;
     }
 
     QByteArrayView m_palavra;
     bool m_noPrefixo;
-    std::vector<QByteArrayView> m_continuacoes;
     quint32 m_frequencia;
+    std::vector<QByteArrayView> m_continuacoes;
 };
 
 // The first entry from `e` on whose line runs past `posicao`: the hits come

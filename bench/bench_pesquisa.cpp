@@ -108,10 +108,10 @@ qsizetype Piso(const QByteArray &dobradas, const std::vector<QByteArray> &palavr
 {
     qsizetype contagem = 0;
     const char *fim = dobradas.constEnd();
-    for (const char *p = dobradas.constData(); (p = Memmem(p, fim, rara));) {
-        const char *inicio = p;
-        while (inicio > dobradas.constData() && inicio[-1] != '\n')
-            --inicio;
+    for (const char *de = dobradas.constData(), *p; (p = Memmem(de, fim, rara)); de = p) {
+        // The scan goes on at the start of a line, so the hit's line starts after the last break before it.
+        const auto *quebra = static_cast<const char *>(memrchr(de, '\n', size_t(p - de)));
+        const char *inicio = quebra ? quebra + 1 : de;
         const char *fimDaLinha = static_cast<const char *>(std::memchr(p, '\n', size_t(fim - p)));
         contagem += std::all_of(palavras.begin(), palavras.end(), [&](const QByteArray &w) { return Memmem(inicio, fimDaLinha, w); });
         p = fimDaLinha + 1;

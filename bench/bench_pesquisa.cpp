@@ -159,7 +159,7 @@ void MedirComPiso(const Pergunta &pergunta, const ListaDeArquivos &catalogo, con
         [&] { doGrep = LinhasContadas(ComandoDoPar("grep", palavras, arquivo)); },
     };
     if (comRg)
-        trabalhos.push_back([&] { doRg = LinhasContadas(ComandoDoPar("rg", palavras, arquivo)); });
+        trabalhos.push_back([&] { doRg = LinhasContadas(ComandoDoPar("rg --include-zero", palavras, arquivo)); });
     const std::vector<Tempos> tempos = Intercalados(Rodadas, trabalhos);
     const QByteArray nome = "pesquisa_" + QByteArray(pergunta.nome);
     std::printf("%s, \"%s\": %zu of %lld entries listed (%.2f%%); the floor scans \"%s\" and counts %lld keys; grep counts %ld, rg %ld\n",

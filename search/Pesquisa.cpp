@@ -43,7 +43,7 @@ const char *ProcurarSse2(QByteArrayView agulha, const char *de, const char *ate)
         auto candidatos = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(inicios, primeiro), _mm_cmpeq_epi8(fins, ultimo))));
         for (; candidatos != 0; candidatos &= candidatos - 1) {
             const char *lugar = p + std::countr_zero(candidatos);
-            if (std::memcmp(lugar + 1, agulha.data() + 1, size_t(n - 1)) == 0)
+            if (n <= 2 || std::memcmp(lugar + 1, agulha.data() + 1, size_t(n - 2)) == 0)
                 return lugar;
         }
     }
@@ -67,7 +67,7 @@ __attribute__((target("avx2"))) const char *ProcurarAvx2(QByteArrayView agulha, 
             unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(inicios, primeiro), _mm256_cmpeq_epi8(fins, ultimo))));
         for (; candidatos != 0; candidatos &= candidatos - 1) {
             const char *lugar = p + std::countr_zero(candidatos);
-            if (std::memcmp(lugar + 1, agulha.data() + 1, size_t(n - 1)) == 0)
+            if (n <= 2 || std::memcmp(lugar + 1, agulha.data() + 1, size_t(n - 2)) == 0)
                 return lugar;
         }
     }

@@ -37,15 +37,15 @@ struct Mascaras
 void AcrescentarMascaras(Mascaras &m, const char *p, int quarto)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const auto iguais = [&](char c) { return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))))); };
+    const auto bits = [](__m128i marcados) { return quint64(unsigned(_mm_movemask_epi8(marcados))); };
+    const auto iguais = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
     // A-Z moved to the bottom of the signed bytes, where one comparison finds them.
     const __m128i deslocado = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
-    const auto capitais = quint64(unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(deslocado, _mm_set1_epi8(char(0x80 + 26))))));
     const int desvio = 16 * quarto;
-    m.quebras |= (iguais('\r') | iguais('\n')) << desvio;
-    m.pontoEVirgula |= iguais(';') << desvio;
-    m.capitais |= capitais << desvio;
-    m.naoAscii |= quint64(unsigned(_mm_movemask_epi8(v))) << desvio;
+    m.quebras |= bits(_mm_or_si128(iguais('\r'), iguais('\n'))) << desvio;
+    m.pontoEVirgula |= bits(iguais(';')) << desvio;
+    m.capitais |= bits(_mm_cmplt_epi8(deslocado, _mm_set1_epi8(char(0x80 + 26)))) << desvio;
+    m.naoAscii |= bits(v) << desvio;
 }
 
 // Makes the capitals among the 16 bytes small where `chave` marks them:

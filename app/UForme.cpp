@@ -1,5 +1,6 @@
 #include "UForme.h"
 
+#include "AtualizacaoDoCatalogo.h"
 #include "AutoAtualizacao.h"
 #include "BaixarSelecao.h"
 #include "Caminhos.h"
@@ -174,7 +175,8 @@ void TForm1::FormCreate()
     RestaurarEstilo();
     if (!GuardaDeInstanciaUnica())
         return;
-    AvisarAtualizacaoNaoInstalada(m_programa.dialogs, m_programa.configuracao.caminhoExecutavel, m_programa.configuracao.chavePublicaAtualizacao);
+    AvisarAtualizacaoNaoInstalada(m_programa.dialogs, m_programa.configuracao.caminhoExecutavel,
+                                  m_programa.configuracao.chavePublicaAtualizacao);
     VerificarVersao();
 }
 

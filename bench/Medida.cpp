@@ -54,10 +54,12 @@ double Tempos::Maximo() const
     return *std::max_element(ms.begin(), ms.end());
 }
 
-std::vector<Tempos> Intercalados(int rodadas, const std::vector<std::function<void()>> &trabalhos)
+std::vector<Tempos> Intercalados(int rodadas, const std::vector<std::function<void()>> &trabalhos, const std::function<void()> &preparar)
 {
     std::vector<Tempos> tempos(trabalhos.size());
     for (int rodada = 0; rodada < rodadas; ++rodada) {
+        if (preparar)
+            preparar();
         for (size_t i = 0; i < trabalhos.size(); ++i) {
             QElapsedTimer relogio;
             relogio.start();

@@ -20,8 +20,10 @@ struct Tempos
 };
 
 // Runs each piece of work once per round, in turn, for `rodadas` rounds, so
-// that what disturbs the machine meanwhile falls on all of them alike.
-std::vector<Tempos> Intercalados(int rodadas, const std::vector<std::function<void()>> &trabalhos);
+// that what disturbs the machine meanwhile falls on all of them alike;
+// `preparar`, untimed, before each round.
+std::vector<Tempos> Intercalados(int rodadas, const std::vector<std::function<void()>> &trabalhos,
+                                 const std::function<void()> &preparar = {});
 
 // "  <rotulo>: median M ms (min A, max B, N runs)"
 void RelatarTempos(const char *rotulo, const Tempos &tempos);

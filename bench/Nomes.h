@@ -9,7 +9,8 @@
 class HostHttps;
 
 // Real-looking catalogue lines ("file name;33-character identifier"), the same
-// for the same seed. One line in a hundred names an "Asus X441UA" board.
+// for the same seed: many brands, their series and model numbers, board codes,
+// revisions, chips, words with accents and extensions, with blanks or "_".
 QByteArray ListaDeExemplo(int linhas, unsigned semente);
 
 using ListasDeArquivos = std::array<QByteArray, NumeroDeCategorias>;

@@ -1,6 +1,7 @@
 // Downloads one address with the program's download code, as the window does
-// (progress and pending events after every block), and reports the time, the
-// CPU time and the peak resident memory above the idle figure.
+// (progress and pending events after every block), and reports the time and
+// the peak resident memory above the idle figure; the CPU time is taken of
+// the whole process, from outside.
 #include "ClienteHttp.h"
 #include "Download.h"
 #include "Medida.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <ctime>
 
 int main(int argc, char *argv[])
 {
@@ -28,19 +28,19 @@ int main(int argc, char *argv[])
     bool comTamanho = false;
     QElapsedTimer relogio;
     relogio.start();
-    const std::clock_t cpu = std::clock();
-    const ResultadoDoDownload resultado =
-        BaixarArquivo(cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]), [&](qint64 esperado, qint64 lidos) {
+    const ResultadoDoDownload resultado = BaixarArquivo(
+        cliente, QUrl(QString::fromLocal8Bit(argv[1])), QString::fromLocal8Bit(argv[2]),
+        [&](qint64 esperado, qint64 lidos) {
             comTamanho = esperado > 0;
             posicao = PosicaoDoProgresso(esperado, lidos);
             QCoreApplication::processEvents();
-        });
-    const double segundosDeCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        },
+        *relogioDoSistema);
     const double segundos = relogio.nsecsElapsed() / 1e9;
     if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido || (comTamanho && posicao != 100)) {
         std::fprintf(stderr, "download falhou: %s\n", qPrintable(MensagemDoResultado(resultado)));
         return 1;
     }
-    std::printf("SEGUNDOS %.3f PICO_ACIMA %lld CPU %.3f\n", segundos, qlonglong(PicoDeMemoria() - ocioso), segundosDeCpu);
+    std::printf("SEGUNDOS %.3f PICO_ACIMA %lld\n", segundos, qlonglong(PicoDeMemoria() - ocioso));
     return 0;
 }

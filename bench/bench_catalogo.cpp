@@ -2,7 +2,9 @@
 // the local host, 1,000,000 entries in all: its peak memory beside the bytes
 // of the list files, and its time beside the compact split, which fetches the
 // same bodies with the same client and keeps them as received with one offset
-// per line.
+// per line. Then the same two from bodies already in memory: the catalogue
+// built from them beside their compact split.
+#include "AtualizacaoDoCatalogo.h"
 #include "ClienteHttp.h"
 #include "Configuracao.h"
 #include "HostHttps.h"
@@ -70,7 +72,7 @@ int main(int argc, char *argv[])
             texto += bloco.texto.size();
             utf16 += QString::fromUtf8(bloco.texto).size() * qint64(sizeof(char16_t));
             capitais += qint64(bloco.capitais.size());
-            deslocamentos += qint64(bloco.inicio.size() * sizeof(quint32));
+            deslocamentos += qint64((bloco.inicio.size() + bloco.fimDaChave.size()) * sizeof(quint32));
         }
         std::printf("catalogo_memoria_pico, storage: list files %.1f MiB; kept: lines %.1f MiB in UTF-8 (%.1f MiB as one UTF-16 buffer), "
                     "capital marks %.1f MiB, "
@@ -94,7 +96,32 @@ int main(int argc, char *argv[])
                       }});
     RelatarTempos("catalogue update", tempos[0]);
     RelatarTempos("fetch and compact split", tempos[1]);
-    Relatar("catalogo_construcao", tempos[0].Mediana(), "ms", tempos[1].Mediana(), "ratio <= 1.5");
+    Relatar("catalogo_construcao", tempos[0].Mediana(), "ms", tempos[1].Mediana(), "ratio <= 1.2");
+
+    // Each round gets bodies of its own, copied untimed, as the client hands
+    // them over; what a round made is dropped untimed too.
+    ListasDeArquivos corpos;
+    ListaDeArquivos construida;
+    std::vector<Dividida> divididas;
+    const std::vector<Tempos> naMemoria =
+        Intercalados(7,
+                     {[&] {
+                          for (size_t i = 0; i < corpos.size(); ++i)
+                              construida.AcrescentarListaArquivo(int(i), std::exchange(corpos[i], {}), "UTF-8");
+                      },
+                      [&] {
+                          for (const QByteArray &lista : listas)
+                              divididas.push_back(DividirCompacto(lista));
+                      }},
+                     [&] {
+                         construida = ListaDeArquivos();
+                         divididas.clear();
+                         for (size_t i = 0; i < listas.size(); ++i)
+                             corpos[i] = QByteArray(listas[i].constData(), listas[i].size());
+                     });
+    RelatarTempos("catalogue built from bodies in memory", naMemoria[0]);
+    RelatarTempos("compact split of the same bodies", naMemoria[1]);
+    Relatar("catalogo_construcao_memoria", naMemoria[0].Mediana(), "ms", naMemoria[1].Mediana(), "ratio <= 4");
     Relatar("catalogo_memoria_pico", double(memoria) / MiB, "MiB", double(bytes) / MiB,
             "ratio <= 1.6 (baseline: the four list files as received)");
     return 0;

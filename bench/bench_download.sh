@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Downloads 1 GiB from the local HTTPS host with the program's download code
 # (bench_baixar, a process of its own) and with curl, alternating, both timed
-# as whole processes and both writing to the real disk in the benchmark's
+# as whole processes, wall clock and CPU (user and system, all of the
+# process), and both writing to the real disk in the benchmark's
 # folder: curl followed by `sync -d` on its file, the durability the
 # program's commit gives; medians of the rounds, min-max printed. Then the
 # program's peak memory above idle for 100 MiB and 1 GiB, and the same
@@ -43,12 +44,12 @@ rodadas=7
 : >"$pasta/nosso.txt"; : >"$pasta/curl_sync.txt"; : >"$pasta/curl.txt"; : >"$pasta/nosso_cpu.txt"; : >"$pasta/curl_cpu.txt"
 for rodada in $(seq $rodadas); do
     t0="$(agora)"
-    saida="$("$build/bench/bench_baixar" "$url" "$pasta/nosso.bin" "$ca_gib")"
+    cpu_nosso="$( { TIMEFORMAT='%U %S'; time "$build/bench/bench_baixar" "$url" "$pasta/nosso.bin" "$ca_gib" >"$pasta/saida.txt"; } 2>&1 )"
     t1="$(agora)"
     [ "$(stat -c %s "$pasta/nosso.bin")" -eq $GIB ] || { echo "arquivo incompleto" >&2; exit 1; }
     rm -f "$pasta/nosso.bin"
-    pico_gib="$(echo "$saida" | awk '{print $4}')"
-    echo "$saida" | awk '{print $6}' >>"$pasta/nosso_cpu.txt"
+    pico_gib="$(awk '{print $4}' "$pasta/saida.txt")"
+    echo "$cpu_nosso" | awk '{printf "%.3f\n", $1 + $2}' >>"$pasta/nosso_cpu.txt"
 
     t2="$(agora)"
     cpu_curl="$( { TIMEFORMAT='%U %S'; time curl -s --fail --cacert "$ca_gib" -o "$pasta/curl.bin" "$url" >/dev/null; } 2>&1 )"

@@ -1,10 +1,12 @@
-// Searches a 1,000,000-entry catalogue built by the catalogue update: two
-// words matching about 1 %, one word and a word that matches nothing, each
-// beside the floor — a memmem count of the same words over one folded,
-// contiguous copy of the same keys — and beside grep -F -i -c run as a
-// process of its own on those keys (a peer, not a goal); the two-word query
-// on 4,000,000 entries; and "_", which lists every entry, through the search
-// button into the window's results list.
+// Searches catalogues of 1,000,000 and 4,000,000 entries built by the
+// catalogue update from real-looking lists. At 1M each query stands beside
+// its floor, the same work done plainly: one memmem scan of the query's
+// rarest word over one folded copy of the keys, one key a line, each hit
+// mapped to its line and the other words looked for in that line; grep -F -i
+// and, where it is installed, rg -F -i run as processes of their own on the
+// keys are peers, not goals. At 4M every query has a time to stay under. Then
+// "_", which lists every entry, through the search button into the window's
+// results list.
 #include "Controle.h"
 #include "DialogsGravados.h"
 #include "HostHttps.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -31,6 +34,24 @@ namespace {
 
 constexpr int Rodadas = 7;
 
+struct Pergunta
+{
+    const char *nome;
+    const char *texto;
+};
+
+// Two common words in both orders, one common word, a word found nowhere, a
+// one-letter word, a hit-dense two-letter word and ten words.
+const Pergunta Perguntas[] = {
+    {"duas_palavras", "asus x441"},
+    {"duas_palavras_invertidas", "x441 asus"},
+    {"uma_palavra", "inspiron"},
+    {"sem_resultado", "zqxj"},
+    {"uma_letra", "x"},
+    {"duas_letras", "25"},
+    {"dez_palavras", "asus x441 as su rev 1. w25q64 .bin 25 q6"},
+};
+
 ListasDeArquivos Listas(int linhasPorLista, unsigned semente)
 {
     ListasDeArquivos listas;
@@ -39,7 +60,15 @@ ListasDeArquivos Listas(int linhasPorLista, unsigned semente)
     return listas;
 }
 
-// The keys of every entry that has one, one a line: as written, for grep,
+Catalogo Construido(int linhasPorLista, unsigned semente)
+{
+    Catalogo catalogo;
+    HostHttps host;
+    ConstruirCatalogo(ServirListas(host, Listas(linhasPorLista, semente)), catalogo);
+    return catalogo;
+}
+
+// The keys of every listable entry, one a line: as written, for the peers,
 // and folded as the search folds them, for the floor.
 struct CopiasDasChaves
 {
@@ -51,7 +80,7 @@ CopiasDasChaves Copias(const ListaDeArquivos &catalogo)
     CopiasDasChaves copias;
     for (qsizetype i = 0; i < catalogo.size(); ++i) {
         const QString chave = catalogo.Chave(i);
-        if (chave.isEmpty())
+        if (chave.isEmpty() || TemExtensaoTxt(chave))
             continue;
         copias.escritas += chave.toUtf8() + '\n';
         copias.dobradas += NormalizarTexto(chave).toUtf8() + '\n';
@@ -59,43 +88,54 @@ CopiasDasChaves Copias(const ListaDeArquivos &catalogo)
     return copias;
 }
 
-qsizetype ContarComMemmem(const QByteArray &texto, const QByteArray &palavra)
+const char *Memmem(const char *de, const char *ate, const QByteArray &palavra)
+{
+    return static_cast<const char *>(memmem(de, size_t(ate - de), palavra.constData(), size_t(palavra.size())));
+}
+
+// The word with the fewest hits in the folded copy: what the floor scans.
+const QByteArray &MaisRara(const QByteArray &dobradas, const std::vector<QByteArray> &palavras)
+{
+    const auto hits = [&](const QByteArray &palavra) {
+        qsizetype n = 0;
+        for (const char *p = dobradas.constData(); (p = Memmem(p, dobradas.constEnd(), palavra)); p += palavra.size())
+            ++n;
+        return n;
+    };
+    return *std::min_element(palavras.begin(), palavras.end(), [&](const QByteArray &a, const QByteArray &b) { return hits(a) < hits(b); });
+}
+
+// The floor: the keys that hold every word, counted plainly.
+qsizetype Piso(const QByteArray &dobradas, const std::vector<QByteArray> &palavras, const QByteArray &rara)
 {
     qsizetype contagem = 0;
-    const char *de = texto.constData();
-    const char *fim = de + texto.size();
-    while (const void *achado = memmem(de, size_t(fim - de), palavra.constData(), size_t(palavra.size()))) {
-        ++contagem;
-        de = static_cast<const char *>(achado) + palavra.size();
+    const char *fim = dobradas.constEnd();
+    for (const char *de = dobradas.constData(), *p; (p = Memmem(de, fim, rara)); de = p) {
+        // The scan goes on at the start of a line, so the hit's line starts after the last break before it.
+        const auto *quebra = static_cast<const char *>(memrchr(de, '\n', size_t(p - de)));
+        const char *inicio = quebra ? quebra + 1 : de;
+        const char *fimDaLinha = static_cast<const char *>(std::memchr(p, '\n', size_t(fim - p)));
+        contagem += std::all_of(palavras.begin(), palavras.end(), [&](const QByteArray &w) { return Memmem(inicio, fimDaLinha, w); });
+        p = fimDaLinha + 1;
     }
     return contagem;
 }
 
-// Every query word counted over the folded copy: what any search that looks
-// for each word in the keys has to do at least.
-qsizetype Piso(const QByteArray &dobradas, const Consulta &consulta)
+// A peer over the written keys, chained for more words; bytes, not the
+// locale's characters.
+QByteArray ComandoDoPar(const char *programa, const QStringList &palavras, const QString &arquivo)
 {
-    qsizetype contagem = 0;
-    for (const QByteArray &palavra : consulta.Palavras())
-        contagem += ContarComMemmem(dobradas, palavra);
-    return contagem;
-}
-
-// grep over the written keys, chained for more words; bytes, not the locale's characters.
-QByteArray ComandoGrep(const QStringList &palavras, const QString &arquivo)
-{
-    QByteArray comando = "LC_ALL=C grep -F -i ";
+    const QByteArray chamada = "LC_ALL=C " + QByteArray(programa) + " -F -i ";
+    QByteArray comando;
     for (qsizetype i = 0; i < palavras.size(); ++i) {
-        if (i > 0)
-            comando += " | LC_ALL=C grep -F -i ";
-        comando += (i + 1 == palavras.size() ? "-c '" : "'") + palavras[i].toUtf8() + "'";
+        comando += (i > 0 ? " | " : "") + chamada + (i + 1 == palavras.size() ? "-c -- '" : "-- '") + palavras[i].toUtf8() + "'";
         if (i == 0)
             comando += " '" + arquivo.toUtf8() + "'";
     }
     return comando;
 }
 
-long LinhasContadasPeloGrep(const QByteArray &comando)
+long LinhasContadas(const QByteArray &comando)
 {
     FILE *saida = popen(comando.constData(), "r");
     long linhas = -1;
@@ -106,27 +146,72 @@ long LinhasContadasPeloGrep(const QByteArray &comando)
     return linhas;
 }
 
-void MedirConsulta(const char *nome, const QString &texto, const ListaDeArquivos &catalogo, const CopiasDasChaves &copias,
-                   const QString &arquivoDasChaves)
+void MedirComPiso(const Pergunta &pergunta, const ListaDeArquivos &catalogo, const CopiasDasChaves &copias, const QString &arquivo)
 {
-    const Consulta consulta(texto);
-    const QByteArray grep = ComandoGrep(texto.split(u' '), arquivoDasChaves);
+    const Consulta consulta(QString::fromUtf8(pergunta.texto));
+    const QByteArray &rara = MaisRara(copias.dobradas, consulta.Palavras());
+    const QStringList palavras = QString::fromUtf8(pergunta.texto).split(u' ');
+    const bool comRg = !QStandardPaths::findExecutable(QStringLiteral("rg")).isEmpty();
     size_t achados = 0;
     qsizetype contados = 0;
-    long linhasDoGrep = -1;
-    const std::vector<Tempos> tempos = Intercalados(Rodadas,
-                                                    {
-                                                        [&] { achados = Pesquisar(catalogo, consulta).size(); },
-                                                        [&] { contados = Piso(copias.dobradas, consulta); },
-                                                        [&] { linhasDoGrep = LinhasContadasPeloGrep(grep); },
-                                                    });
-    std::printf("%s, \"%s\": %zu of %lld entries listed (%.2f%%), %lld word hits in the folded copy, %ld keys counted by grep\n", nome,
-                qPrintable(texto), achados, qlonglong(catalogo.size()), 100.0 * double(achados) / double(catalogo.size()),
-                qlonglong(contados), linhasDoGrep);
+    long doGrep = -1, doRg = -1;
+    std::vector<std::function<void()>> trabalhos{
+        [&] { achados = Pesquisar(catalogo, consulta).size(); },
+        [&] { contados = Piso(copias.dobradas, consulta.Palavras(), rara); },
+        [&] { doGrep = LinhasContadas(ComandoDoPar("grep", palavras, arquivo)); },
+    };
+    if (comRg)
+        trabalhos.push_back([&] { doRg = LinhasContadas(ComandoDoPar("rg --include-zero", palavras, arquivo)); });
+    const std::vector<Tempos> tempos = Intercalados(Rodadas, trabalhos);
+    const QByteArray nome = "pesquisa_" + QByteArray(pergunta.nome);
+    std::printf("%s, \"%s\": %zu of %lld entries listed (%.2f%%); the floor scans \"%s\" and counts %lld keys; grep counts %ld, rg %ld\n",
+                nome.constData(), pergunta.texto, achados, qlonglong(catalogo.size()), 100.0 * double(achados) / double(catalogo.size()),
+                rara.constData(), qlonglong(contados), doGrep, doRg);
     RelatarTempos("search", tempos[0]);
-    RelatarTempos("memmem over the folded copy", tempos[1]);
-    RelatarTempos("grep -F -i -c, whole process (peer)", tempos[2]);
-    Relatar(nome, tempos[0].Mediana(), "ms", tempos[1].Mediana(), "ratio <= 2");
+    RelatarTempos("floor: memmem of the rarest word over the folded keys, hits checked in their line", tempos[1]);
+    RelatarTempos("grep -F -i, whole process (peer)", tempos[2]);
+    if (comRg)
+        RelatarTempos("rg -F -i, whole process (peer)", tempos[3]);
+    Relatar(nome.constData(), tempos[0].Mediana(), "ms", tempos[1].Mediana(), "ratio <= 2");
+}
+
+void MedirSozinha(const Pergunta &pergunta, const ListaDeArquivos &catalogo)
+{
+    const Consulta consulta(QString::fromUtf8(pergunta.texto));
+    size_t achados = 0;
+    const Tempos tempos = Intercalados(Rodadas, {[&] { achados = Pesquisar(catalogo, consulta).size(); }})[0];
+    const QByteArray nome = "pesquisa_4m_" + QByteArray(pergunta.nome);
+    std::printf("%s, \"%s\": %zu of %lld entries listed\n", nome.constData(), pergunta.texto, achados, qlonglong(catalogo.size()));
+    RelatarTempos("search", tempos);
+    Relatar(nome.constData(), tempos.Mediana(), "ms", 0, "value < 150 ms");
+}
+
+void MedirNaJanela(const Catalogo &catalogo, const QTemporaryDir &pasta)
+{
+    DialogsGravados dialogs;
+    Configuracao configuracao;
+    configuracao.servidor = QStringLiteral("https://127.0.0.1:1/"); // nobody answers: the check stays silent
+    configuracao.caminhoExecutavel = pasta.filePath(QStringLiteral("Tavolune"));
+    RelogioManual relogio; // never ticks: no start-up prompt in the middle of the measurement
+    GerenciadorDeTemas temas;
+    InstanciaUnica instancia;
+    Programa programa(dialogs, relogio, temas, instancia, configuracao);
+    TForm1 janela(programa);
+    programa.catalogo = catalogo;
+    janela.show();
+    Controle<QPushButton>(janela, "btn1")->setEnabled(true);
+    Controle<QLineEdit>(janela, "edt1")->setText(QStringLiteral("_"));
+    QApplication::processEvents();
+    const Tempos tudo = Intercalados(5, {[&] {
+                                         Controle<QPushButton>(janela, "btn1")->click();
+                                         Controle<QListView>(janela, "lst1")->scrollToBottom();
+                                         Controle<QListView>(janela, "lst1")->viewport()->repaint();
+                                         QApplication::processEvents();
+                                     }})[0];
+    std::printf("pesquisa_tudo_na_lista, \"_\": %d results listed: %s\n", Controle<QListView>(janela, "lst1")->model()->rowCount(),
+                qPrintable(dialogs.Textos().last()));
+    RelatarTempos("search button to painted list", tudo);
+    Relatar("pesquisa_tudo_na_lista", tudo.Mediana(), "ms", 0, "value < 1000 ms");
 }
 
 } // namespace
@@ -134,61 +219,21 @@ void MedirConsulta(const char *nome, const QString &texto, const ListaDeArquivos
 int main(int argc, char *argv[])
 {
     QApplication aplicacao(argc, argv);
-    Catalogo catalogo;
-    {
-        HostHttps host;
-        ConstruirCatalogo(ServirListas(host, Listas(250000, 200)), catalogo);
-    }
-    const CopiasDasChaves copias = Copias(catalogo.ListaArquivos);
     QTemporaryDir pasta;
-    const QString arquivoDasChaves = pasta.filePath(QStringLiteral("chaves.txt"));
-    QFile arquivo(arquivoDasChaves);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(copias.escritas) != copias.escritas.size())
-        return 1;
-    arquivo.close();
-
-    MedirConsulta("pesquisa_duas_palavras", QStringLiteral("asus x441"), catalogo.ListaArquivos, copias, arquivoDasChaves);
-    MedirConsulta("pesquisa_uma_palavra", QStringLiteral("inspiron"), catalogo.ListaArquivos, copias, arquivoDasChaves);
-    MedirConsulta("pesquisa_sem_resultado", QStringLiteral("zqxj"), catalogo.ListaArquivos, copias, arquivoDasChaves);
-
-    DialogsGravados dialogs;
-    Configuracao configuracao;
-    configuracao.servidor = QStringLiteral("https://127.0.0.1:1/"); // nobody answers: the check stays silent
-    configuracao.caminhoExecutavel = pasta.filePath(QStringLiteral("Tavolune"));
-    RelogioManual relogio; // never ticks: no start-up prompt in the middle of the measurement
     {
-        GerenciadorDeTemas temas;
-        InstanciaUnica instancia;
-        Programa programa(dialogs, relogio, temas, instancia, configuracao);
-        TForm1 janela(programa);
-        programa.catalogo = catalogo;
-        janela.show();
-        Controle<QPushButton>(janela, "btn1")->setEnabled(true);
-        Controle<QLineEdit>(janela, "edt1")->setText(QStringLiteral("_"));
-        QApplication::processEvents();
-        const Tempos tudo = Intercalados(5, {[&] {
-                                             Controle<QPushButton>(janela, "btn1")->click();
-                                             Controle<QListView>(janela, "lst1")->scrollToBottom();
-                                             Controle<QListView>(janela, "lst1")->viewport()->repaint();
-                                             QApplication::processEvents();
-                                         }})[0];
-        std::printf("pesquisa_tudo_na_lista, \"_\": %d results listed: %s\n", Controle<QListView>(janela, "lst1")->model()->rowCount(),
-                    qPrintable(dialogs.Textos().last()));
-        RelatarTempos("search button to painted list", tudo);
-        Relatar("pesquisa_tudo_na_lista", tudo.Mediana(), "ms", 0, "value < 1000 ms");
+        const Catalogo catalogo = Construido(250000, 200);
+        const CopiasDasChaves copias = Copias(catalogo.ListaArquivos);
+        const QString arquivo = pasta.filePath(QStringLiteral("chaves.txt"));
+        QFile chaves(arquivo);
+        if (!chaves.open(QIODevice::WriteOnly) || chaves.write(copias.escritas) != copias.escritas.size())
+            return 1;
+        chaves.close();
+        for (const Pergunta &pergunta : Perguntas)
+            MedirComPiso(pergunta, catalogo.ListaArquivos, copias, arquivo);
+        MedirNaJanela(catalogo, pasta);
     }
-    catalogo = Catalogo();
-
-    Catalogo grande;
-    {
-        HostHttps host;
-        ConstruirCatalogo(ServirListas(host, Listas(1000000, 300)), grande);
-    }
-    const Consulta duas(u"asus x441");
-    size_t achados = 0;
-    const Tempos quatroMilhoes = Intercalados(Rodadas, {[&] { achados = Pesquisar(grande.ListaArquivos, duas).size(); }})[0];
-    std::printf("pesquisa_4m, \"asus x441\": %zu of %lld entries listed\n", achados, qlonglong(grande.ListaArquivos.size()));
-    RelatarTempos("search", quatroMilhoes);
-    Relatar("pesquisa_4m", quatroMilhoes.Mediana(), "ms", 0, "value < 150 ms");
+    const Catalogo grande = Construido(1000000, 300);
+    for (const Pergunta &pergunta : Perguntas)
+        MedirSozinha(pergunta, grande.ListaArquivos);
     return 0;
 }

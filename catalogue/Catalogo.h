@@ -9,12 +9,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
-
-class ClienteHttp;
 
 inline constexpr std::size_t NumeroDeCategorias = 4;
 
@@ -36,9 +33,9 @@ bool TemExtensaoTxt(QStringView chave);
 bool TemExtensaoTxt(QByteArrayView chaveUtf8);
 
 // The catalogue: the entries "<category>-<line>" in category order and
-// list-file order, kept close to the bytes they came in. The lines of one
-// list file stay in one UTF-8 buffer, one offset per entry, the category once
-// for them all. Their keys are folded in that buffer once, when the list is
+// list-file order, kept close to the bytes they came in. A list file's body
+// stays as received, its breaks included, one offset per entry, the category
+// once for them all. Its keys are folded in place once, when the list is
 // added, so that the search reads them as they are; one bit per byte gives
 // the capitals back. Only A-Z are folded there: a query word holds neither
 // "_" nor a blank, so whether the key's "_" is a blank cannot change a match.
@@ -50,27 +47,42 @@ public:
     {
         int categoria = -1;           // into TabelaDeCategorias(); -1: each line is a whole entry
         qsizetype primeira = 0;       // the catalogue index of the block's first entry
-        QByteArray texto;             // the lines in UTF-8, one after the other without their breaks, keys folded
+        QByteArray texto;             // the lines in UTF-8 as received, with their breaks, keys folded
         std::vector<quint8> capitais; // bit i % 8 of byte i / 8: the byte i of `texto` was a capital A-Z
         // Where each line starts in `texto`, with BitListavel set when the
         // entry can be listed (a ";" and no ".txt"); then where the last ends.
         std::vector<quint32> inicio;
+        // Where each line's key ends (its first ";", or the line's end when it
+        // has none), with the length of the break after the line (0 to 2) in
+        // the top bits.
+        std::vector<quint32> fimDaChave;
         QByteArray prefixoDobrado; // the folded "<category>-" that begins every key of the block
+        // How often each pair of bytes (first * 256 + second) stands in a
+        // sample of the folded keys: how rare a word is, before looking for it.
+        std::vector<quint16> pares;
 
         static constexpr quint32 BitListavel = 0x80000000u;
+        static constexpr int BitsDaQuebra = 30;
+        static constexpr quint32 MascaraDaPosicao = (1u << BitsDaQuebra) - 1;
 
         qsizetype Contagem() const { return qsizetype(inicio.size()) - 1; }
         bool Listavel(qsizetype e) const { return inicio[e] & BitListavel; }
         qsizetype InicioDaLinha(qsizetype e) const { return inicio[e] & ~BitListavel; }
+        qsizetype FimDaChave(qsizetype e) const { return fimDaChave[e] & MascaraDaPosicao; }
+        qsizetype FimDaLinha(qsizetype e) const { return InicioDaLinha(e + 1) - qsizetype(fimDaChave[e] >> BitsDaQuebra); }
         // The line as kept, its key folded.
         QByteArrayView LinhaDobrada(qsizetype e) const
         {
-            return QByteArrayView(texto).sliced(InicioDaLinha(e), InicioDaLinha(e + 1) - InicioDaLinha(e));
+            return QByteArrayView(texto).sliced(InicioDaLinha(e), FimDaLinha(e) - InicioDaLinha(e));
         }
         // The line as received.
         QByteArray Linha(qsizetype e) const;
-        // The folded key of an entry that has one: the line up to its first ";".
-        QByteArrayView ChaveDobrada(qsizetype e) const;
+        bool TemSeparador(qsizetype e) const { return FimDaChave(e) < FimDaLinha(e); }
+        // The folded key: the line up to its first ";" (the whole line without one).
+        QByteArrayView ChaveDobrada(qsizetype e) const
+        {
+            return QByteArrayView(texto).sliced(InicioDaLinha(e), FimDaChave(e) - InicioDaLinha(e));
+        }
     };
 
     ListaDeArquivos() = default;
@@ -87,11 +99,11 @@ public:
     std::optional<qsizetype> PrimeiraComChave(QStringView chave) const;
 
     // Adds the lines of one list file's body as entries of a category and
-    // returns how many there were. The body is read in the charset the
-    // Content-Type names (see CorpoComoTexto) and checked, cut into lines and
-    // its keys folded in one pass; a body that cannot be read adds nothing
-    // and throws ErroPlataforma.
-    qsizetype AcrescentarListaArquivo(int categoria, QByteArray corpo, const QByteArray &contentType);
+    // returns how many there were. The body is read in `charset` (an IANA
+    // name; "UTF-8" is checked, cut into lines and its keys folded in one
+    // pass, the others decoded first); a body that cannot be read adds
+    // nothing and throws ErroPlataforma.
+    qsizetype AcrescentarListaArquivo(int categoria, QByteArray corpo, const QByteArray &charset);
 
     const std::vector<Bloco> &Blocos() const { return m_blocos; }
 
@@ -116,11 +128,10 @@ struct PartesDaEntrada
 {
     QStringView chave;
     QStringView identificador;
+
+    friend bool operator==(const PartesDaEntrada &, const PartesDaEntrada &) = default;
 };
 std::optional<PartesDaEntrada> LerEntrada(QStringView entrada);
-
-// The progress bar's value after the category with this index was added.
-int ProgressoDaCategoria(qsizetype indice);
 
 // What the program knows of the file host's files: rebuilt by each update,
 // read by the search and the download, never stored.
@@ -129,14 +140,3 @@ struct Catalogo
     ListaDeArquivos ListaArquivos; // the entries, in category order and list-file order
     QStringList ListaResumo;       // one summary line per fetched category
 };
-
-// "Erro ao baixar ID <id>: <status>"
-QString MensagemDeFalhaDaLista(const QString &idDaLista, int status);
-
-// Fetches the four list files in order and rebuilds the catalogue in place,
-// so that whatever runs during `aoProgredir` sees the categories added so
-// far. A category answered with a status other than 200 is reported through
-// `aoFalhar` and skipped; an error of the client or of decoding leaves at once,
-// the categories before it kept.
-void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &prefixoDownload,
-                       const std::function<void(int progresso)> &aoProgredir, const std::function<void(const QString &mensagem)> &aoFalhar);

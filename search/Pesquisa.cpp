@@ -5,44 +5,95 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef TAVOLUNE_AVX2
+#include <immintrin.h>
+#endif
 
 namespace {
 
-// Where `agulha` first occurs in [de, ate), or `ate`. Sixteen places are
-// tried at once by their first and last byte, and only the places where both
+// Where `agulha` first occurs in [de, ate), or `ate`. Many places are tried
+// at once by their first and last byte, and only the places where both
 // agree are compared in full: the folded text is scanned near the speed of
 // reading memory. The needle is never empty.
-const char *Procurar(QByteArrayView agulha, const char *de, const char *ate)
+const char *ProcurarUmAUm(QByteArrayView agulha, const char *de, const char *ate)
 {
     const qsizetype n = agulha.size();
-    if (ate - de < n)
-        return ate;
-    const char *const ultimoInicio = ate - n;
-    const char *p = de;
-#ifdef __SSE2__
-    const __m128i primeiro = _mm_set1_epi8(agulha.front());
-    const __m128i ultimo = _mm_set1_epi8(agulha.back());
-    for (; ultimoInicio - p >= 15; p += 16) {
-        const __m128i inicios = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i fins = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 1));
-        auto candidatos = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(inicios, primeiro), _mm_cmpeq_epi8(fins, ultimo))));
-        for (; candidatos != 0; candidatos &= candidatos - 1) {
-            const char *lugar = p + std::countr_zero(candidatos);
-            if (std::memcmp(lugar + 1, agulha.data() + 1, size_t(n - 1)) == 0)
-                return lugar;
-        }
-    }
-#endif
-    for (; p <= ultimoInicio; ++p) {
+    for (const char *p = de; ate - p >= n; ++p) {
         if (*p == agulha.front() && std::memcmp(p + 1, agulha.data() + 1, size_t(n - 1)) == 0)
             return p;
     }
     return ate;
 }
+
+#ifdef __SSE2__
+const char *ProcurarSse2(QByteArrayView agulha, const char *de, const char *ate)
+{
+    const qsizetype n = agulha.size();
+    const char *p = de;
+    const __m128i primeiro = _mm_set1_epi8(agulha.front());
+    const __m128i ultimo = _mm_set1_epi8(agulha.back());
+    for (; ate - p >= n + 15; p += 16) {
+        const __m128i inicios = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i fins = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 1));
+        auto candidatos = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(inicios, primeiro), _mm_cmpeq_epi8(fins, ultimo))));
+        for (; candidatos != 0; candidatos &= candidatos - 1) {
+            const char *lugar = p + std::countr_zero(candidatos);
+            if (n <= 2 || std::memcmp(lugar + 1, agulha.data() + 1, size_t(n - 2)) == 0)
+                return lugar;
+        }
+    }
+    return ProcurarUmAUm(agulha, p, ate);
+}
+#endif
+
+#ifdef TAVOLUNE_AVX2
+// The same 32 places at a time, for processors that have AVX2. Few vectors
+// are live, so none is ever spilled to a stack that may not be aligned for it.
+__attribute__((target("avx2"))) const char *ProcurarAvx2(QByteArrayView agulha, const char *de, const char *ate)
+{
+    const qsizetype n = agulha.size();
+    const char *p = de;
+    const __m256i primeiro = _mm256_set1_epi8(agulha.front());
+    const __m256i ultimo = _mm256_set1_epi8(agulha.back());
+    for (; ate - p >= n + 31; p += 32) {
+        const __m256i inicios = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        const __m256i fins = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + n - 1));
+        auto candidatos =
+            unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(inicios, primeiro), _mm256_cmpeq_epi8(fins, ultimo))));
+        for (; candidatos != 0; candidatos &= candidatos - 1) {
+            const char *lugar = p + std::countr_zero(candidatos);
+            if (n <= 2 || std::memcmp(lugar + 1, agulha.data() + 1, size_t(n - 2)) == 0)
+                return lugar;
+        }
+    }
+    return ProcurarSse2(agulha, p, ate);
+}
+#endif
+
+using FuncaoDeProcura = const char *(*)(QByteArrayView agulha, const char *de, const char *ate);
+
+// SSE2 is in every 64-bit x86 processor; AVX2 only in some, so it is asked
+// for once, when the program runs.
+FuncaoDeProcura EscolherProcura()
+{
+#ifdef TAVOLUNE_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return ProcurarAvx2;
+#endif
+#ifdef __SSE2__
+    return ProcurarSse2;
+#else
+    return ProcurarUmAUm;
+#endif
+}
+
+const FuncaoDeProcura Procurar = EscolherProcura();
 
 using Bloco = ListaDeArquivos::Bloco;
 
@@ -52,7 +103,9 @@ class PalavraNoBloco final
 {
 public:
     PalavraNoBloco(QByteArrayView palavra, const Bloco &bloco)
-        : m_palavra(palavra), m_noPrefixo(QByteArrayView(bloco.prefixoDobrado).contains(palavra))
+        : m_palavra(palavra),
+          m_noPrefixo(QByteArrayView(bloco.prefixoDobrado).contains(palavra)),
+          m_frequencia(Frequencia(palavra, bloco.pares))
     {
         // A word that begins inside the prefix goes on at the start of the key.
         const QByteArrayView prefixo = bloco.prefixoDobrado;
@@ -63,63 +116,94 @@ public:
     }
 
     bool NoPrefixo() const { return m_noPrefixo; }
-    qsizetype Tamanho() const { return m_palavra.size(); }
-    const char *Procurar(const char *de, const char *ate) const { return ::Procurar(m_palavra, de, ate); }
-
-    bool ContinuaNoInicio(QByteArrayView chave) const
-    {
-        return std::any_of(m_continuacoes.begin(), m_continuacoes.end(), [&](QByteArrayView resto) { return chave.startsWith(resto); });
-    }
     bool TemContinuacoes() const { return !m_continuacoes.empty(); }
+    qsizetype Tamanho() const { return m_palavra.size(); }
+    // How often the word's rarest pair of bytes (or its one byte) is met in
+    // the block's sample: a bound on how often the word itself is.
+    quint32 Frequencia() const { return m_frequencia; }
+    const char *ProcurarEm(const char *de, const char *ate) const { return Procurar(m_palavra, de, ate); }
 
     bool ChaveContem(QByteArrayView chave) const
     {
-        return m_noPrefixo || Procurar(chave.begin(), chave.end()) != chave.end() || ContinuaNoInicio(chave);
+        return m_noPrefixo || ProcurarEm(chave.begin(), chave.end()) != chave.end()
+            || std::any_of(m_continuacoes.begin(), m_continuacoes.end(), [&](QByteArrayView resto) { return chave.startsWith(resto); });
     }
 
 private:
+    static quint32 Frequencia(QByteArrayView palavra, const std::vector<quint16> &pares)
+    {
+        // The counts of the pairs that begin with the byte at `i`.
+        const auto comeco = [&](qsizetype i) { return pares.begin() + std::ptrdiff_t(uchar(palavra[i])) * 256; };
+        if (palavra.size() == 1)
+            return std::accumulate(comeco(0), comeco(0) + 256, quint32(0));
+        quint32 menor = UINT32_MAX;
+        for (qsizetype i = 0; i + 1 < palavra.size(); ++i)
+            menor = std::min<quint32>(menor, comeco(i)[uchar(palavra[i + 1])]);
+        return menor;
+    }
+
     QByteArrayView m_palavra;
     bool m_noPrefixo;
+    quint32 m_frequencia;
     std::vector<QByteArrayView> m_continuacoes;
 };
 
-// The listable entries of the block (ascending) whose key holds the word:
-// one scan over the block's text, each hit mapped to its line by the offsets,
-// kept when it lies inside the line's key, and the scan resumed at the next line.
-void EntradasComPalavra(const Bloco &bloco, const PalavraNoBloco &palavra, std::vector<quint32> &saida)
+// The first entry from `e` on whose line runs past `posicao`: the hits come
+// in order, so the cursor only moves forward, in strides that double.
+qsizetype Avancar(const Bloco &bloco, qsizetype e, qsizetype posicao)
 {
-    saida.clear();
     const qsizetype contagem = bloco.Contagem();
-    if (palavra.NoPrefixo() || palavra.TemContinuacoes()) {
-        for (qsizetype e = 0; e < contagem; ++e) {
-            if (bloco.Listavel(e) && (palavra.NoPrefixo() || palavra.ContinuaNoInicio(bloco.ChaveDobrada(e))))
-                saida.push_back(quint32(e));
-        }
-        if (palavra.NoPrefixo())
-            return;
+    qsizetype passo = 1;
+    while (e + passo < contagem && bloco.InicioDaLinha(e + passo) <= posicao) {
+        e += passo;
+        passo *= 2;
     }
-    const qsizetype continuacoes = qsizetype(saida.size());
+    // Now the entry lies in [e, e + passo): halve the stride back down.
+    for (passo /= 2; passo > 0; passo /= 2) {
+        if (e + passo < contagem && bloco.InicioDaLinha(e + passo) <= posicao)
+            e += passo;
+    }
+    return e;
+}
+
+// The block's listable entries whose key holds every word, in order: the
+// rarest word is scanned for through the block's text, each hit mapped to
+// its line and kept when it lies inside the key; the others are looked for
+// in that key only, and the scan goes on at the next line.
+void PesquisarNoBloco(const Bloco &bloco, std::vector<PalavraNoBloco> &palavras, Resultados &resultados)
+{
+    // A word that can begin in the prefix would be missed by the scan: one
+    // that cannot is scanned for, the rarest of them.
+    const auto varrivel = [](const PalavraNoBloco &p) { return !p.NoPrefixo() && !p.TemContinuacoes(); };
+    const auto principal = std::min_element(palavras.begin(), palavras.end(), [&](const PalavraNoBloco &a, const PalavraNoBloco &b) {
+        if (varrivel(a) != varrivel(b))
+            return varrivel(a);
+        return a.Frequencia() != b.Frequencia() ? a.Frequencia() < b.Frequencia() : a.Tamanho() > b.Tamanho();
+    });
+    const auto todas = [&](qsizetype e) {
+        const QByteArrayView chave = bloco.ChaveDobrada(e);
+        return std::all_of(palavras.begin(), palavras.end(),
+                           [&](const PalavraNoBloco &p) { return &p == &*principal || p.ChaveContem(chave); });
+    };
+    if (principal == palavras.end() || !varrivel(*principal)) {
+        for (qsizetype e = 0; e < bloco.Contagem(); ++e) {
+            if (bloco.Listavel(e) && (principal == palavras.end() || principal->ChaveContem(bloco.ChaveDobrada(e))) && todas(e))
+                resultados.push_back(quint32(bloco.primeira + e));
+        }
+        return;
+    }
     const char *base = bloco.texto.constData();
     const char *fim = base + bloco.texto.size();
-    const auto inicios = bloco.inicio.begin();
-    const auto posicaoAntes = [](qsizetype posicao, quint32 inicio) { return posicao < qsizetype(inicio & ~Bloco::BitListavel); };
-    qsizetype cursor = 0;
-    for (const char *de = base;;) {
-        const char *achado = palavra.Procurar(de, fim);
-        if (achado == fim)
-            break;
-        const qsizetype posicao = achado - base;
-        const qsizetype e = std::upper_bound(inicios + cursor, bloco.inicio.end(), posicao, posicaoAntes) - inicios - 1;
+    qsizetype e = 0;
+    for (const char *de = base; (de = principal->ProcurarEm(de, fim)) != fim;) {
+        const qsizetype posicao = de - base;
+        e = Avancar(bloco, e, posicao);
         // A hit past the key (in the identifier, or running into the next
-        // line: no word spans two entries) leaves nothing more in this line.
-        if (bloco.Listavel(e) && posicao + palavra.Tamanho() <= bloco.InicioDaLinha(e) + bloco.ChaveDobrada(e).size())
-            saida.push_back(quint32(e));
-        cursor = e + 1;
-        de = base + bloco.InicioDaLinha(e + 1);
-    }
-    if (continuacoes > 0) {
-        std::inplace_merge(saida.begin(), saida.begin() + continuacoes, saida.end());
-        saida.erase(std::unique(saida.begin(), saida.end()), saida.end());
+        // line: no word spans two entries) leaves nothing more in this line;
+        // one before the first line starts in the body's byte-order mark.
+        if (bloco.Listavel(e) && posicao >= bloco.InicioDaLinha(e) && posicao + principal->Tamanho() <= bloco.FimDaChave(e) && todas(e))
+            resultados.push_back(quint32(bloco.primeira + e));
+        de = base + bloco.InicioDaLinha(++e);
     }
 }
 
@@ -166,31 +250,11 @@ Consulta::Consulta(QStringView textoDaConsulta)
 Resultados Pesquisar(const ListaDeArquivos &catalogo, const Consulta &consulta)
 {
     Resultados resultados;
-    const std::vector<QByteArray> &palavras = consulta.Palavras();
-    // The longest word is scanned for through the keys; the others are only
-    // looked for in the entries that hold it.
-    const auto principal =
-        std::max_element(palavras.begin(), palavras.end(), [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); });
-    std::vector<quint32> candidatas;
     for (const Bloco &bloco : catalogo.Blocos()) {
-        if (palavras.empty()) {
-            for (qsizetype e = 0; e < bloco.Contagem(); ++e) {
-                if (bloco.Listavel(e))
-                    resultados.push_back(quint32(bloco.primeira + e));
-            }
-            continue;
-        }
-        std::vector<PalavraNoBloco> outras;
-        for (auto p = palavras.begin(); p != palavras.end(); ++p) {
-            if (p != principal)
-                outras.emplace_back(*p, bloco);
-        }
-        EntradasComPalavra(bloco, PalavraNoBloco(*principal, bloco), candidatas);
-        for (quint32 e : candidatas) {
-            const QByteArrayView chave = bloco.ChaveDobrada(e);
-            if (std::all_of(outras.begin(), outras.end(), [&](const PalavraNoBloco &p) { return p.ChaveContem(chave); }))
-                resultados.push_back(quint32(bloco.primeira + e));
-        }
+        std::vector<PalavraNoBloco> palavras;
+        for (const QByteArray &palavra : consulta.Palavras())
+            palavras.emplace_back(palavra, bloco);
+        PesquisarNoBloco(bloco, palavras, resultados);
     }
     return resultados;
 }

@@ -1,11 +1,14 @@
+#include "AtualizacaoDoCatalogo.h"
 #include "CaixaAZ.h"
 #include "Catalogo.h"
 #include "ClienteHttp.h"
+#include "Codificacao.h"
 #include "Erro.h"
 #include "HostHttps.h"
 #include "MemoriaDoProcesso.h"
 #include "Relogio.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -29,11 +32,30 @@ QStringList Entradas(const ListaDeArquivos &lista)
 QStringList Linhas(const QByteArray &corpo, const QByteArray &contentType = "text/plain")
 {
     ListaDeArquivos lista;
-    const qsizetype contagem = lista.AcrescentarListaArquivo(0, corpo, contentType);
+    const qsizetype contagem = lista.AcrescentarListaArquivo(0, corpo, CharsetDoCorpo(contentType));
     QStringList linhas;
     for (const QString &entrada : Entradas(lista))
         linhas.append(entrada.sliced(5)); // "Bios-"
     return contagem == linhas.size() ? linhas : QStringList{u"contagem errada"_s};
+}
+
+// The cutting into lines done plainly, over the decoded text: up to each CR
+// or LF, then one CR and one LF skipped where they stand.
+QStringList CortarLinhas(QStringView texto)
+{
+    QStringList linhas;
+    for (qsizetype i = 0; i < texto.size();) {
+        qsizetype fim = i;
+        while (fim < texto.size() && texto[fim] != u'\r' && texto[fim] != u'\n')
+            ++fim;
+        linhas.append(texto.sliced(i, fim - i).toString());
+        i = fim;
+        if (i < texto.size() && texto[i] == u'\r')
+            ++i;
+        if (i < texto.size() && texto[i] == u'\n')
+            ++i;
+    }
+    return linhas;
 }
 
 } // namespace
@@ -90,8 +112,8 @@ private slots:
     void entradasGuardamAsLinhasComoRecebidas()
     {
         ListaDeArquivos catalogo{QStringLiteral("Bios-anterior;X")};
-        const qsizetype linhas =
-            catalogo.AcrescentarListaArquivo(2, " Asus-X441UA.bin;ID1 \r\n\r\nsem separador\nA15.pdf;ID2;extra\nA15.pdf;ID2;extra\n", {});
+        const qsizetype linhas = catalogo.AcrescentarListaArquivo(
+            2, " Asus-X441UA.bin;ID1 \r\n\r\nsem separador\nA15.pdf;ID2;extra\nA15.pdf;ID2;extra\n", "UTF-8");
         const QStringList resumo{LinhaDeResumo(QStringLiteral("Esquemas"), linhas)};
         QCOMPARE(Entradas(catalogo),
                  (QStringList{"Bios-anterior;X", "Esquemas- Asus-X441UA.bin;ID1 ", "Esquemas-", "Esquemas-sem separador",
@@ -122,12 +144,10 @@ private slots:
     {
         QFETCH(QString, entrada);
         QFETCH(bool, temSeparador);
-        const auto partes = LerEntrada(entrada);
-        QCOMPARE(partes.has_value(), temSeparador);
-        if (partes) {
-            QTEST(partes->chave.toString(), "chave");
-            QTEST(partes->identificador.toString(), "identificador");
-        }
+        QFETCH(QString, chave);
+        QFETCH(QString, identificador);
+        const auto esperadas = temSeparador ? std::optional(PartesDaEntrada{chave, identificador}) : std::nullopt;
+        QCOMPARE(LerEntrada(entrada), esperadas);
     }
 
     void relatorioDeResumo_data()
@@ -273,7 +293,7 @@ private slots:
         QFETCH(bool, falha);
         ListaDeArquivos catalogo{u"Compactados-anterior;X"_s};
         try {
-            const qsizetype contagem = catalogo.AcrescentarListaArquivo(0, corpo, contentType);
+            const qsizetype contagem = catalogo.AcrescentarListaArquivo(0, corpo, CharsetDoCorpo(contentType));
             QVERIFY2(!falha, "reading should have failed");
             QCOMPARE(contagem, linhas.size());
             QStringList esperadas{u"Compactados-anterior;X"_s};
@@ -292,7 +312,7 @@ private slots:
     void chavesGuardadas()
     {
         ListaDeArquivos catalogo{u"Bios-x;0"_s};
-        catalogo.AcrescentarListaArquivo(2, "AbC_Ç.pdf;1\n\nsem separador\n;vazio\nabc_Ç.PDF;2\nLEIAME.TXT;3", {});
+        catalogo.AcrescentarListaArquivo(2, "AbC_Ç.pdf;1\n\nsem separador\n;vazio\nabc_Ç.PDF;2\nLEIAME.TXT;3", "UTF-8");
         QCOMPARE(catalogo.size(), 7);
         QCOMPARE(catalogo.Chave(1), u"Esquemas-AbC_Ç.pdf"_s);
         QCOMPARE(catalogo.Chave(2), QString());
@@ -312,6 +332,82 @@ private slots:
         const ListaDeArquivos soltas{u"semhifen.bin;1"_s, u"Outra-x;2"_s, u"Bios-y;3"_s};
         QCOMPARE(Entradas(soltas), (QStringList{u"semhifen.bin;1"_s, u"Outra-x;2"_s, u"Bios-y;3"_s}));
         QCOMPARE(soltas.PrimeiraComChave(u"OUTRA-X"), std::optional<qsizetype>(1));
+    }
+
+    // Many random bodies over the bytes where reading in blocks could part
+    // from reading plainly: breaks, ";", capitals and their neighbours,
+    // multi-byte characters whole, cut or malformed, at every place of a
+    // 16-byte block. The plain way decodes the body, cuts the text into lines
+    // and adds them one by one; both must keep the same entries, keys, folded
+    // keys and listable entries, and fail alike.
+    void leituraEmBlocosConcordaComALinhaALinha()
+    {
+        const QList<QByteArray> pedacos{"a",
+                                        "Z",
+                                        "A",
+                                        "@",
+                                        "[",
+                                        "`",
+                                        "{",
+                                        ";",
+                                        "\r",
+                                        "\n",
+                                        "\r\n",
+                                        ".txt",
+                                        ".TXT",
+                                        "_",
+                                        "\t",
+                                        QByteArray(1, '\0'),
+                                        QByteArray(15, 'B'),
+                                        QByteArray(17, 'c'),
+                                        "\xc3\xa7",
+                                        "\xc3\x87",
+                                        "\xe2\x82\xac",
+                                        "\xf0\x9f\x98\x80",
+                                        "\xef\xbb\xbf",
+                                        "\xef\xbf\xbe",
+                                        "\xf4\x8f\xbf\xbf"};
+        const QList<QByteArray> malformados{"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff", "\x80", "\xc3", "\xe2\x82", "\xf5\x80"};
+        QRandomGenerator aleatorio(23);
+        for (int rodada = 0; rodada < 2000; ++rodada) {
+            QByteArray corpo;
+            for (int k = int(aleatorio.bounded(60)); k > 0; --k) {
+                const bool ruim = aleatorio.bounded(400) == 0;
+                const QList<QByteArray> &de = ruim ? malformados : pedacos;
+                corpo += de[aleatorio.bounded(int(de.size()))];
+            }
+            QString erroEsperado;
+            QStringList esperadas;
+            try {
+                for (const QString &linha : CortarLinhas(DecodificarCharset("UTF-8", corpo)))
+                    esperadas.append(u"Bios-"_s + linha);
+            } catch (const ErroPlataforma &erro) {
+                erroEsperado = erro.Mensagem();
+            }
+            ListaDeArquivos lida;
+            QString erro;
+            try {
+                lida.AcrescentarListaArquivo(0, corpo, "UTF-8");
+            } catch (const ErroPlataforma &e) {
+                erro = e.Mensagem();
+            }
+            QCOMPARE(erro, erroEsperado);
+            const ListaDeArquivos plana(esperadas);
+            QCOMPARE(lida, plana);
+            // One block each when there are entries: the plain one makes none without them.
+            for (qsizetype e = 0; e < lida.size(); ++e) {
+                const ListaDeArquivos::Bloco &x = lida.Blocos().front();
+                const ListaDeArquivos::Bloco &y = plana.Blocos().front();
+                QCOMPARE(x.LinhaDobrada(e), y.LinhaDobrada(e));
+                QCOMPARE(x.ChaveDobrada(e), y.ChaveDobrada(e));
+                QCOMPARE(x.Listavel(e), y.Listavel(e));
+                QCOMPARE(x.TemSeparador(e), y.TemSeparador(e));
+            }
+            for (qsizetype i = 0; i < lida.size(); ++i) {
+                QCOMPARE(lida.Chave(i), plana.Chave(i));
+                QCOMPARE(lida.PrimeiraComChave(lida.Chave(i)), plana.PrimeiraComChave(plana.Chave(i)));
+            }
+        }
     }
 
     // A 250 MiB list file, under the ceiling, through the whole update: the
@@ -346,49 +442,6 @@ private slots:
         QCOMPARE(catalogo.ListaArquivos.size(), linhas + 3);
         qInfo("peak %lld MiB above idle", qlonglong(*pico - *ocioso));
         QVERIFY2(*pico - *ocioso <= 640, qPrintable(u"%1 MiB above idle"_s.arg(*pico - *ocioso)));
-    }
-
-    void decodificacao_data()
-    {
-        QTest::addColumn<QByteArray>("corpo");
-        QTest::addColumn<QByteArray>("contentType");
-        QTest::addColumn<QString>("texto"); // or the error's message
-        QTest::addColumn<bool>("falha");
-        QTest::newRow("no charset is UTF-8") << QByteArray("a\xc3\xa7\xc3\xa3o") << QByteArray("text/plain") << QStringLiteral("ação")
-                                             << false;
-        QTest::newRow("BOM skipped") << QByteArray("\xef\xbb\xbf"
-                                                   "Bios;1")
-                                     << QByteArray("text/plain; charset=UTF-8") << QStringLiteral("Bios;1") << false;
-        QTest::newRow("quoted charset, any case")
-            << QByteArray("\xc3\xa9") << QByteArray("text/plain; Charset=\"uTf-8\"") << QStringLiteral("é") << false;
-        QTest::newRow("Latin-1") << QByteArray("a\xe7\xe3o") << QByteArray("text/plain; charset=ISO-8859-1") << QStringLiteral("ação")
-                                 << false;
-        QTest::newRow("windows-1252") << QByteArray("\x93x\x94") << QByteArray("text/plain;charset=windows-1252")
-                                      << QStringLiteral("\u201cx\u201d") << false;
-        QTest::newRow("empty body") << QByteArray() << QByteArray() << QString() << false;
-        QTest::newRow("malformed UTF-8") << QByteArray("ok\xff") << QByteArray("text/plain")
-                                         << QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page")
-                                         << true;
-        QTest::newRow("UTF-8 cut inside a character")
-            << QByteArray("ok\xc3") << QByteArray()
-            << QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page") << true;
-        QTest::newRow("unknown charset") << QByteArray("x") << QByteArray("text/plain; charset=klingon-8")
-                                         << QStringLiteral("Invalid encoding name") << true;
-    }
-    void decodificacao()
-    {
-        QFETCH(QByteArray, corpo);
-        QFETCH(QByteArray, contentType);
-        QFETCH(QString, texto);
-        QFETCH(bool, falha);
-        try {
-            const QString obtido = CorpoComoTexto(corpo, contentType);
-            QVERIFY2(!falha, "decoding should have failed");
-            QCOMPARE(obtido, texto);
-        } catch (const ErroPlataforma &erro) {
-            QVERIFY2(falha, qPrintable(erro.Mensagem()));
-            QCOMPARE(erro.Mensagem(), texto);
-        }
     }
 };
 

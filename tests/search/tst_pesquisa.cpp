@@ -15,7 +15,7 @@ ListaDeArquivos DeCorpos(const QList<QByteArray> &corpos)
 {
     ListaDeArquivos catalogo;
     for (qsizetype i = 0; i < corpos.size(); ++i)
-        catalogo.AcrescentarListaArquivo(int(i), corpos[i], "text/plain; charset=utf-8");
+        catalogo.AcrescentarListaArquivo(int(i), corpos[i], "UTF-8");
     return catalogo;
 }
 
@@ -176,6 +176,9 @@ private slots:
             << QList<QByteArray>{"AbC_D e.BIN;1"} << u"abc_d E"_s << QStringList{u"Bios-AbC_D e.BIN"_s};
         QTest::newRow("the .txt rule") << QList<QByteArray>{"a.TXT;1\na.txt.zip;2\nb.Txt;3\nc.txt\\d;4\ne.txt:f;5\nf.txta;6"} << u"txt"_s
                                        << QStringList{u"Bios-a.txt.zip"_s, u"Bios-c.txt\\d"_s, u"Bios-e.txt:f"_s, u"Bios-f.txta"_s};
+        QTest::newRow("the mark before the first line is none of its key") << QList<QByteArray>{"\xef\xbb\xbf"
+                                                                                                "a;1"}
+                                                                           << u"\uFEFFa"_s << QStringList{};
         QTest::newRow("empty catalogue") << QList<QByteArray>{} << u"a"_s << QStringList{};
         QTest::newRow("empty catalogue, every entry") << QList<QByteArray>{"", "", "", ""} << u"_"_s << QStringList{};
     }
@@ -189,16 +192,34 @@ private slots:
     }
 
     // Many random lists and queries over a small alphabet that crowds the
-    // places where the folded buffer could differ from the entries one by one.
+    // places where the folded buffer could differ from the entries one by one;
+    // identifier-like runs make lines long enough for the widest scan.
     void concordaComAPesquisaEntradaPorEntrada()
     {
-        const QList<QByteArray> pedacos{"a",  "A",    "b",           "_", " ", ";",        "\r\n",     "\n",
-                                        "\r", ".txt", ".TXT",        "-", "s", "\xc3\xa7", "\xc3\x87", "\xf0\x9f\x98\x80",
-                                        "\\", ":",    "\xef\xbb\xbf"};
+        const QList<QByteArray> pedacos{"a",
+                                        "A",
+                                        "b",
+                                        "_",
+                                        " ",
+                                        ";",
+                                        "\r\n",
+                                        "\n",
+                                        "\r",
+                                        ".txt",
+                                        ".TXT",
+                                        "-",
+                                        "s",
+                                        "\xc3\xa7",
+                                        "\xc3\x87",
+                                        "\xf0\x9f\x98\x80",
+                                        "\\",
+                                        ":",
+                                        "\xef\xbb\xbf",
+                                        "1AbCdEfGhIjKlMnOpQrStUvWxYz0123456"};
         const QStringList palavras{u"a"_s,   u"A_b"_s,   u"ab"_s,   u"s-a"_s,    u"-"_s, u"ç"_s,     u"Ç"_s,       u"😀a"_s,     u"txt"_s,
                                    u"a;b"_s, u"bios-"_s, u"os-a"_s, u"views-"_s, u"_"_s, u"b.txt"_s, u"\u00e7a"_s, u"\uFEFFa"_s};
         QRandomGenerator aleatorio(17);
-        for (int rodada = 0; rodada < 300; ++rodada) {
+        for (int rodada = 0; rodada < 1000; ++rodada) {
             QList<QByteArray> corpos;
             for (int c = 0; c < 4; ++c) {
                 QByteArray corpo;

@@ -1,0 +1,37 @@
+#include "AtualizacaoDoCatalogo.h"
+
+#include "ClienteHttp.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+int ProgressoDaCategoria(qsizetype indice)
+{
+    return static_cast<int>(std::lround(double(indice + 1) / double(NumeroDeCategorias) * 100.0));
+}
+
+QString MensagemDeFalhaDaLista(const QString &idDaLista, int status)
+{
+    return QStringLiteral("Erro ao baixar ID ") % idDaLista % QStringLiteral(": ") % QString::number(status);
+}
+
+void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &prefixoDownload,
+                       const std::function<void(int progresso)> &aoProgredir, const std::function<void(const QString &mensagem)> &aoFalhar)
+{
+    catalogo.ListaArquivos = ListaDeArquivos();
+    catalogo.ListaResumo = QStringList();
+    const auto &tabela = TabelaDeCategorias();
+    for (std::size_t i = 0; i < tabela.size(); ++i) {
+        RespostaHttp resposta = cliente.Get(QUrl(prefixoDownload + tabela[i].idDaListaArquivo), LimiteDaListaDeArquivos);
+        if (resposta.status != 200) {
+            aoFalhar(MensagemDeFalhaDaLista(tabela[i].idDaListaArquivo, resposta.status));
+            continue;
+        }
+        // The body becomes the catalogue's storage; nothing else keeps it.
+        const qsizetype linhas = catalogo.ListaArquivos.AcrescentarListaArquivo(int(i), std::move(resposta.corpo),
+                                                                                CharsetDoCorpo(resposta.Cabecalho("content-type")));
+        catalogo.ListaResumo.append(LinhaDeResumo(tabela[i].nome, linhas));
+        aoProgredir(ProgressoDaCategoria(i));
+    }
+}

@@ -1,6 +1,6 @@
-#include "ModeloDeResultados.h"
+#include "app/ModeloDeResultados.h"
 
-#include "Catalogo.h"
+#include "catalogue/Catalogo.h"
 
 void ModeloDeResultados::Mostrar(const ListaDeArquivos &catalogo, Resultados indices)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pesquisa.h"
+#include "search/Pesquisa.h"
 
 #include <QAbstractListModel>
 

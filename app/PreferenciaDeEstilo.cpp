@@ -1,7 +1,7 @@
-#include "PreferenciaDeEstilo.h"
+#include "app/PreferenciaDeEstilo.h"
 
-#include "ArquivoIni.h"
-#include "Caminhos.h"
+#include "platform/files/ArquivoIni.h"
+#include "platform/files/Caminhos.h"
 
 namespace {
 

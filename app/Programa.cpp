@@ -1,4 +1,4 @@
-#include "Programa.h"
+#include "app/Programa.h"
 
 Programa::Programa(Dialogs &dialogs, Relogio &relogio, GerenciadorDeTemas &temas, InstanciaUnica &instancia, Configuracao configuracao)
     : dialogs(dialogs),

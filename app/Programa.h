@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Catalogo.h"
-#include "Configuracao.h"
-#include "FabricaDeClientes.h"
-#include "PreferenciaDeEstilo.h"
+#include "app/PreferenciaDeEstilo.h"
+#include "catalogue/Catalogo.h"
+#include "platform/Configuracao.h"
+#include "platform/net/FabricaDeClientes.h"
 
 class Dialogs;
 class GerenciadorDeTemas;

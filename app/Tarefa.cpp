@@ -1,4 +1,4 @@
-#include "Tarefa.h"
+#include "app/Tarefa.h"
 
 QString RecusaDaTarefa(Tarefa emAndamento, Tarefa nova)
 {

@@ -1,4 +1,4 @@
-#include "TeclasDeAcesso.h"
+#include "app/TeclasDeAcesso.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tarefa.h"
+#include "app/Tarefa.h"
 
 #include <QMainWindow>
 

@@ -1,11 +1,11 @@
-#include "Caminhos.h"
-#include "Configuracao.h"
-#include "DialogsDaTela.h"
-#include "InstanciaUnica.h"
-#include "Programa.h"
-#include "Relogio.h"
-#include "Temas.h"
-#include "UForme.h"
+#include "app/Programa.h"
+#include "app/UForme.h"
+#include "platform/Configuracao.h"
+#include "platform/files/Caminhos.h"
+#include "platform/os/InstanciaUnica.h"
+#include "platform/os/Relogio.h"
+#include "platform_gui/DialogsDaTela.h"
+#include "platform_gui/Temas.h"
 
 #include <QApplication>
 #include <QMessageBox>

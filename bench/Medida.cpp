@@ -1,4 +1,4 @@
-#include "Medida.h"
+#include "bench/Medida.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "Nomes.h"
+#include "bench/Nomes.h"
 
-#include "AtualizacaoDoCatalogo.h"
-#include "ClienteHttp.h"
-#include "HostHttps.h"
-#include "Relogio.h"
+#include "catalogue/AtualizacaoDoCatalogo.h"
+#include "platform/net/ClienteHttp.h"
+#include "platform/os/Relogio.h"
+#include "tests/support/HostHttps.h"
 
 #include <QRandomGenerator>
 

@@ -2,11 +2,11 @@
 // (progress and pending events after every block), and reports the time and
 // the peak resident memory above the idle figure; the CPU time is taken of
 // the whole process, from outside.
-#include "ClienteHttp.h"
-#include "Download.h"
-#include "Medida.h"
-#include "Relogio.h"
-#include "Transferencia.h"
+#include "bench/Medida.h"
+#include "download/Download.h"
+#include "download/Transferencia.h"
+#include "platform/net/ClienteHttp.h"
+#include "platform/os/Relogio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

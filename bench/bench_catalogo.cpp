@@ -4,13 +4,13 @@
 // same bodies with the same client and keeps them as received with one offset
 // per line. Then the same two from bodies already in memory: the catalogue
 // built from them beside their compact split.
-#include "AtualizacaoDoCatalogo.h"
-#include "ClienteHttp.h"
-#include "Configuracao.h"
-#include "HostHttps.h"
-#include "Medida.h"
-#include "Nomes.h"
-#include "Relogio.h"
+#include "bench/Medida.h"
+#include "bench/Nomes.h"
+#include "catalogue/AtualizacaoDoCatalogo.h"
+#include "platform/Configuracao.h"
+#include "platform/net/ClienteHttp.h"
+#include "platform/os/Relogio.h"
+#include "tests/support/HostHttps.h"
 
 #include <QCoreApplication>
 #include <QUrl>

@@ -4,8 +4,8 @@
 // of their own (Xvfb), whose root window reports each top-level window the
 // moment it is mapped; the host serves a version older than any, so no
 // notice stands in the way.
-#include "HostHttps.h"
-#include "Medida.h"
+#include "bench/Medida.h"
+#include "tests/support/HostHttps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,17 +7,17 @@
 // keys are peers, not goals. At 4M every query has a time to stay under. Then
 // "_", which lists every entry, through the search button into the window's
 // results list.
-#include "Controle.h"
-#include "DialogsGravados.h"
-#include "HostHttps.h"
-#include "InstanciaUnica.h"
-#include "Medida.h"
-#include "Nomes.h"
-#include "Pesquisa.h"
-#include "Programa.h"
-#include "RelogioManual.h"
-#include "Temas.h"
-#include "UForme.h"
+#include "app/Programa.h"
+#include "app/UForme.h"
+#include "bench/Medida.h"
+#include "bench/Nomes.h"
+#include "platform/os/InstanciaUnica.h"
+#include "platform_gui/Temas.h"
+#include "search/Pesquisa.h"
+#include "tests/support/Controle.h"
+#include "tests/support/DialogsGravados.h"
+#include "tests/support/HostHttps.h"
+#include "tests/support/RelogioManual.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,10 +4,10 @@
 // before each continuation are the program's choice, not its cost: they
 // pass on a manual clock here, so what is measured is what a continuation
 // costs (the new request, the handshake, the bytes lost in the cut).
-#include "ClienteHttp.h"
-#include "HostHttps.h"
-#include "RelogioManual.h"
-#include "Transferencia.h"
+#include "download/Transferencia.h"
+#include "platform/net/ClienteHttp.h"
+#include "tests/support/HostHttps.h"
+#include "tests/support/RelogioManual.h"
 
 #include <QCoreApplication>
 #include <QDir>

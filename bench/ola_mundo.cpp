@@ -1,8 +1,8 @@
 // The least a Qt program with a window and one HTTPS request does: the same
 // request for versao.json, through the same client, to the same host, then a
 // window shown. The start-up benchmark's baseline.
-#include "ClienteHttp.h"
-#include "Relogio.h"
+#include "platform/net/ClienteHttp.h"
+#include "platform/os/Relogio.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "AtualizacaoDoCatalogo.h"
+#include "catalogue/AtualizacaoDoCatalogo.h"
 
-#include "ClienteHttp.h"
+#include "platform/net/ClienteHttp.h"
 
 #include <QUrl>
 

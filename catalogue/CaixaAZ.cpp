@@ -1,4 +1,4 @@
-#include "CaixaAZ.h"
+#include "catalogue/CaixaAZ.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Catalogo.h"
+#include "catalogue/Catalogo.h"
 
-#include "CaixaAZ.h"
-#include "Codificacao.h"
-#include "LeituraDaLista.h"
+#include "catalogue/CaixaAZ.h"
+#include "catalogue/LeituraDaLista.h"
+#include "platform/text/Codificacao.h"
 
 #include <QStringDecoder>
 

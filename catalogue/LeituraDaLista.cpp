@@ -1,8 +1,8 @@
-#include "LeituraDaLista.h"
+#include "catalogue/LeituraDaLista.h"
 
-#include "CaixaAZ.h"
-#include "Codificacao.h"
-#include "Erro.h"
+#include "catalogue/CaixaAZ.h"
+#include "platform/Erro.h"
+#include "platform/text/Codificacao.h"
 
 #include <QtEndian>
 

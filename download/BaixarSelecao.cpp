@@ -1,11 +1,11 @@
-#include "BaixarSelecao.h"
+#include "download/BaixarSelecao.h"
 
-#include "Arquivos.h"
-#include "ClienteHttp.h"
-#include "Dialogs.h"
-#include "Download.h"
-#include "Sistema.h"
-#include "Transferencia.h"
+#include "download/Download.h"
+#include "download/Transferencia.h"
+#include "platform/Dialogs.h"
+#include "platform/files/Arquivos.h"
+#include "platform/net/ClienteHttp.h"
+#include "platform/os/Sistema.h"
 
 #include <QDir>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
-#include "Continuacao.h"
+#include "download/Continuacao.h"
 
-#include "ClienteHttp.h"
+#include "platform/net/ClienteHttp.h"
 
 #include <algorithm>
 

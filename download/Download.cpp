@@ -1,7 +1,7 @@
-#include "Download.h"
+#include "download/Download.h"
 
-#include "CaixaAZ.h"
-#include "Catalogo.h"
+#include "catalogue/CaixaAZ.h"
+#include "catalogue/Catalogo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Catalogo.h"
-#include "Parcial.h"
+#include "catalogue/Catalogo.h"
+#include "download/Parcial.h"
 
 #include <QString>
 #include <QStringView>

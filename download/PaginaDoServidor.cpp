@@ -1,4 +1,4 @@
-#include "PaginaDoServidor.h"
+#include "download/PaginaDoServidor.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>

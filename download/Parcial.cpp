@@ -1,4 +1,4 @@
-#include "Parcial.h"
+#include "download/Parcial.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Continuacao.h"
+#include "download/Continuacao.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "Transferencia.h"
+#include "download/Transferencia.h"
 
-#include "ClienteHttp.h"
-#include "Continuacao.h"
-#include "Erro.h"
-#include "GravacaoSegura.h"
-#include "PaginaDoServidor.h"
-#include "Parcial.h"
-#include "Relogio.h"
+#include "download/Continuacao.h"
+#include "download/PaginaDoServidor.h"
+#include "download/Parcial.h"
+#include "platform/Erro.h"
+#include "platform/files/GravacaoSegura.h"
+#include "platform/net/ClienteHttp.h"
+#include "platform/os/Relogio.h"
 
 #include <QFile>
 #include <QFileInfo>

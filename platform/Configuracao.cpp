@@ -1,6 +1,6 @@
-#include "Configuracao.h"
+#include "platform/Configuracao.h"
 
-#include "Caminhos.h"
+#include "platform/files/Caminhos.h"
 
 #include <QProcessEnvironment>
 

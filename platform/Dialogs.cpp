@@ -1,6 +1,6 @@
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
 QString TextoDaCaixaDeErro(const QString &mensagem)
 {

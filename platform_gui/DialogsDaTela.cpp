@@ -1,4 +1,4 @@
-#include "DialogsDaTela.h"
+#include "platform_gui/DialogsDaTela.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "EstiloDoSistema.h"
+#include "platform_gui/EstiloDoSistema.h"
 
 QString EstiloDoSistema()
 {

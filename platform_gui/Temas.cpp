@@ -1,7 +1,7 @@
-#include "Temas.h"
+#include "platform_gui/Temas.h"
 
-#include "Dialogs.h"
-#include "EstiloDoSistema.h"
+#include "platform/Dialogs.h"
+#include "platform_gui/EstiloDoSistema.h"
 
 #include <QApplication>
 #include <QFile>

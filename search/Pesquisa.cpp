@@ -1,6 +1,6 @@
-#include "Pesquisa.h"
+#include "search/Pesquisa.h"
 
-#include "CaixaAZ.h"
+#include "catalogue/CaixaAZ.h"
 
 #include <algorithm>
 #include <bit>

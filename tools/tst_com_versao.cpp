@@ -1,5 +1,5 @@
-#include "ExecutavelComVersao.h"
-#include "VersaoArquivo.h"
+#include "platform/os/VersaoArquivo.h"
+#include "tests/support/ExecutavelComVersao.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "ConferenciaDaAtualizacao.h"
+#include "update/ConferenciaDaAtualizacao.h"
 
-#include "Erro.h"
-#include "Mapeamento.h"
-#include "Versao.h"
+#include "platform/Erro.h"
+#include "platform/files/Mapeamento.h"
+#include "update/Versao.h"
 
 #include <QDir>
 

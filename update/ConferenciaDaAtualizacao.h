@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VersaoArquivo.h"
+#include "platform/os/VersaoArquivo.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
-#include "ScriptsDeAtualizacao.h"
+#include "update/ScriptsDeAtualizacao.h"
 
-#include "Erro.h"
-#include "PaginaDeCodigo.h"
+#include "platform/Erro.h"
+#include "platform/os/PaginaDeCodigo.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptDoSistema.h"
+#include "platform/os/ScriptDoSistema.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "VerificacaoDeVersao.h"
+#include "update/VerificacaoDeVersao.h"
 
-#include "ClienteHttp.h"
-#include "Dialogs.h"
-#include "Erro.h"
-#include "Versao.h"
+#include "platform/Dialogs.h"
+#include "platform/Erro.h"
+#include "platform/net/ClienteHttp.h"
+#include "update/Versao.h"
 
 bool VerificarVersaoPublicada(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QString &servidor,
                               const QString &caminhoExecutavel)

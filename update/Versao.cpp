@@ -1,6 +1,6 @@
-#include "Versao.h"
+#include "update/Versao.h"
 
-#include "VersaoArquivo.h"
+#include "platform/os/VersaoArquivo.h"
 
 #include <rapidjson/document.h>
 

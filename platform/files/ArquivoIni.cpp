@@ -1,7 +1,7 @@
-#include "ArquivoIni.h"
+#include "platform/files/ArquivoIni.h"
 
-#include "Erro.h"
-#include "GravacaoSegura.h"
+#include "platform/Erro.h"
+#include "platform/files/GravacaoSegura.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "Arquivos.h"
+#include "platform/files/Arquivos.h"
 
-#include "Erro.h"
-#include "GravacaoNoDisco.h"
-#include "GravacaoSegura.h"
+#include "platform/Erro.h"
+#include "platform/files/GravacaoNoDisco.h"
+#include "platform/files/GravacaoSegura.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Caminhos.h"
+#include "platform/files/Caminhos.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "GravacaoNoDisco.h"
+#include "platform/files/GravacaoNoDisco.h"
 
 #include <fcntl.h>
 #include <stdio.h>

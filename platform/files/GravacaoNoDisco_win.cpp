@@ -1,4 +1,4 @@
-#include "GravacaoNoDisco.h"
+#include "platform/files/GravacaoNoDisco.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "GravacaoSegura.h"
+#include "platform/files/GravacaoSegura.h"
 
-#include "Arquivos.h"
-#include "Erro.h"
-#include "GravacaoNoDisco.h"
+#include "platform/Erro.h"
+#include "platform/files/Arquivos.h"
+#include "platform/files/GravacaoNoDisco.h"
 
 #include <QDir>
 #include <QFileInfo>

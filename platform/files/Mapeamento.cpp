@@ -1,4 +1,4 @@
-#include "Mapeamento.h"
+#include "platform/files/Mapeamento.h"
 
 Mapeamento::Mapeamento(const QString &caminho) : m_arquivo(caminho)
 {

@@ -1,6 +1,6 @@
 #include "CertificadosCa.h"
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
 #include <QFile>
 

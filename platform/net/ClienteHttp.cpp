@@ -1,10 +1,10 @@
-#include "ClienteHttp.h"
+#include "platform/net/ClienteHttp.h"
 
 #include "CertificadosCa.h"
-#include "Codificacao.h"
 #include "ConducaoCurl.h"
-#include "Erro.h"
 #include "MensagensDeRede.h"
+#include "platform/Erro.h"
+#include "platform/text/Codificacao.h"
 
 #include <curl/curl.h>
 

@@ -1,10 +1,10 @@
 #include "ConducaoCurl.h"
 
 #include "CertificadosCa.h"
-#include "Erro.h"
 #include "MensagensDeRede.h"
 #include "ProxyDoSistema.h"
-#include "Relogio.h"
+#include "platform/Erro.h"
+#include "platform/os/Relogio.h"
 
 #include <QScopeGuard>
 

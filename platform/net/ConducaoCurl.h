@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ClienteHttp.h"
 #include "Descompressao.h"
 #include "MensagensDeRede.h"
+#include "platform/net/ClienteHttp.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "Descompressao.h"
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FabricaDeClientes.h"
+#include "platform/net/FabricaDeClientes.h"
 
 FabricaDeClientes::FabricaDeClientes(Relogio &relogio, QString arquivoCa, int tempoLimiteMs)
     : m_relogio(&relogio), m_arquivoCa(std::move(arquivoCa)), m_tempoLimiteMs(tempoLimiteMs)

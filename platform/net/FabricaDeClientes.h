@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClienteHttp.h"
+#include "platform/net/ClienteHttp.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "MensagensDeRede.h"
 
-#include "ClienteHttp.h"
+#include "platform/net/ClienteHttp.h"
 
 #include <cerrno>
 

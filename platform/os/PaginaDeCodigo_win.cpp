@@ -1,4 +1,4 @@
-#include "PaginaDeCodigo.h"
+#include "platform/os/PaginaDeCodigo.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "Processo.h"
+#include "platform/os/Processo.h"
 
 #include <QFile>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Relogio.h"
+#include "platform/os/Relogio.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "ScriptDoSistema.h"
+#include "platform/os/ScriptDoSistema.h"
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ScriptDoSistema.h"
+#include "platform/os/ScriptDoSistema.h"
 
-#include "PaginaDeCodigo.h"
+#include "platform/os/PaginaDeCodigo.h"
 
 InterpretadorDoSistema InterpretadorDesteSistema()
 {

@@ -1,4 +1,4 @@
-#include "Sistema.h"
+#include "platform/os/Sistema.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "VersaoArquivo.h"
+#include "platform/os/VersaoArquivo.h"
 
-#include "Mapeamento.h"
+#include "platform/files/Mapeamento.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "VersaoArquivo.h"
+#include "platform/os/VersaoArquivo.h"
 
 #include <windows.h>
 

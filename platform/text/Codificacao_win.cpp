@@ -1,6 +1,6 @@
-#include "Codificacao.h"
+#include "platform/text/Codificacao.h"
 
-#include "Erro.h"
+#include "platform/Erro.h"
 
 #include <QStringDecoder>
 

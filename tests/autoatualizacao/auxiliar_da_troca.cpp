@@ -8,7 +8,7 @@
 //   auxiliar_da_troca
 //     as the program that the update script starts: writes its own version
 //     text into "iniciado.txt" in its current folder.
-#include "Versao.h"
+#include "update/Versao.h"
 
 #include <QCoreApplication>
 #include <QFile>

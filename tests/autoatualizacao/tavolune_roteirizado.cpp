@@ -1,4 +1,4 @@
-#include "Controle.h"
+#include "tests/support/Controle.h"
 // The program's main window with boxes that answer themselves, started as a
 // process by the self-update tests: a real process is needed, since the
 // update ends it and replaces its file. Every box's text goes to standard
@@ -6,13 +6,13 @@
 // item "Atualizar Versão " is clicked if the start-up check enabled it.
 // Exit codes: 0 the program ended through the update, 2 the update left it
 // running, 3 another instance held the lock, 4 no notice enabled the item.
-#include "Configuracao.h"
-#include "DialogsGravados.h"
-#include "InstanciaUnica.h"
-#include "Programa.h"
-#include "RelogioManual.h"
-#include "Temas.h"
-#include "UForme.h"
+#include "app/Programa.h"
+#include "app/UForme.h"
+#include "platform/Configuracao.h"
+#include "platform/os/InstanciaUnica.h"
+#include "platform_gui/Temas.h"
+#include "tests/support/DialogsGravados.h"
+#include "tests/support/RelogioManual.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "AtualizacaoDoCatalogo.h"
-#include "CaixaAZ.h"
-#include "Catalogo.h"
-#include "ClienteHttp.h"
-#include "Codificacao.h"
-#include "Erro.h"
-#include "HostHttps.h"
-#include "MemoriaDoProcesso.h"
-#include "Relogio.h"
+#include "catalogue/AtualizacaoDoCatalogo.h"
+#include "catalogue/CaixaAZ.h"
+#include "catalogue/Catalogo.h"
+#include "platform/Erro.h"
+#include "platform/net/ClienteHttp.h"
+#include "platform/os/Relogio.h"
+#include "platform/text/Codificacao.h"
+#include "tests/support/HostHttps.h"
+#include "tests/support/MemoriaDoProcesso.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

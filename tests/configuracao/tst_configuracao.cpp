@@ -1,4 +1,4 @@
-#include "Configuracao.h"
+#include "platform/Configuracao.h"
 
 #include <QtTest>
 

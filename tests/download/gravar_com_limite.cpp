@@ -3,13 +3,13 @@
 // disk seems to fill up under it, and the tests of a folder that cannot be
 // written start it as a user without the right. Prints the error met, if
 // any, or the messages of the download button.
-#include "AutoAtualizacao.h"
-#include "BaixarSelecao.h"
-#include "ClienteHttp.h"
-#include "DialogsGravados.h"
-#include "Erro.h"
-#include "Relogio.h"
-#include "Transferencia.h"
+#include "download/BaixarSelecao.h"
+#include "download/Transferencia.h"
+#include "platform/Erro.h"
+#include "platform/net/ClienteHttp.h"
+#include "platform/os/Relogio.h"
+#include "tests/support/DialogsGravados.h"
+#include "update/AutoAtualizacao.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "ClienteHttp.h"
-#include "Continuacao.h"
-#include "Download.h"
-#include "PaginaDeCota.h"
-#include "PaginaDoServidor.h"
-#include "Parcial.h"
+#include "download/Continuacao.h"
+#include "download/Download.h"
+#include "download/PaginaDoServidor.h"
+#include "download/Parcial.h"
+#include "platform/net/ClienteHttp.h"
+#include "tests/support/PaginaDeCota.h"
 
 #include <QTest>
 

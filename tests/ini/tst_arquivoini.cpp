@@ -1,6 +1,6 @@
-#include "ArquivoIni.h"
-#include "ArquivosDeTeste.h"
-#include "Erro.h"
+#include "platform/Erro.h"
+#include "platform/files/ArquivoIni.h"
+#include "tests/support/ArquivosDeTeste.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "InstanciaUnica.h"
+#include "platform/os/InstanciaUnica.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "DialogsGravados.h"
-#include "Esperas.h"
-#include "InstanciaUnica.h"
-#include "PrincipalDeTeste.h"
-#include "Programa.h"
-#include "Temas.h"
-#include "UForme.h"
+#include "app/Programa.h"
+#include "app/UForme.h"
+#include "platform/os/InstanciaUnica.h"
+#include "platform_gui/Temas.h"
+#include "tests/support/DialogsGravados.h"
+#include "tests/support/Esperas.h"
+#include "tests/support/PrincipalDeTeste.h"
 
 #include <QProcess>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
-#include "DialogsDaTela.h"
-#include "Erro.h"
-#include "PrincipalDeTeste.h"
+#include "platform/Erro.h"
+#include "platform_gui/DialogsDaTela.h"
+#include "tests/support/PrincipalDeTeste.h"
 
 #include <QMessageBox>
 #include <QPushButton>

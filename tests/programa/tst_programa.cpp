@@ -1,8 +1,8 @@
-#include "ArquivosDeTeste.h"
-#include "ModeloDeResultados.h"
-#include "PreferenciaDeEstilo.h"
-#include "Tarefa.h"
-#include "TeclasDeAcesso.h"
+#include "app/ModeloDeResultados.h"
+#include "app/PreferenciaDeEstilo.h"
+#include "app/Tarefa.h"
+#include "app/TeclasDeAcesso.h"
+#include "tests/support/ArquivosDeTeste.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>

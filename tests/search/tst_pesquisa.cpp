@@ -1,5 +1,5 @@
-#include "EntradasDaPesquisa.h"
-#include "Pesquisa.h"
+#include "search/Pesquisa.h"
+#include "tests/support/EntradasDaPesquisa.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ArquivosDeTeste.h"
+#include "tests/support/ArquivosDeTeste.h"
 
 #include <QFile>
 #include <QTest>

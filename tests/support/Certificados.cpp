@@ -1,4 +1,4 @@
-#include "Certificados.h"
+#include "tests/support/Certificados.h"
 
 #include <QFile>
 #include <QTemporaryDir>

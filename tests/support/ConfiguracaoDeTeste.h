@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Configuracao.h"
-#include "HostHttps.h"
+#include "platform/Configuracao.h"
+#include "tests/support/HostHttps.h"
 
 // A configuration that points every address at the local host and puts the
 // "executable" in `pasta`, so downloads land there.

@@ -1,4 +1,4 @@
-#include "DialogsGravados.h"
+#include "tests/support/DialogsGravados.h"
 
 #include <QtTest>
 

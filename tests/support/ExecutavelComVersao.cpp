@@ -1,6 +1,6 @@
-#include "ExecutavelComVersao.h"
+#include "tests/support/ExecutavelComVersao.h"
 
-#include "VersaoArquivo.h"
+#include "platform/os/VersaoArquivo.h"
 
 #ifdef _WIN32
 #include <QFile>

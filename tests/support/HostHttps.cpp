@@ -1,6 +1,6 @@
-#include "HostHttps.h"
+#include "tests/support/HostHttps.h"
 
-#include "Certificados.h"
+#include "tests/support/Certificados.h"
 
 #include <QMutexLocker>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "MemoriaDoProcesso.h"
+#include "tests/support/MemoriaDoProcesso.h"
 
 #include <QByteArray>
 #include <QFile>

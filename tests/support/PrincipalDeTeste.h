@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConfiguracaoDeTeste.h"
-#include "RelogioManual.h"
+#include "tests/support/ConfiguracaoDeTeste.h"
+#include "tests/support/RelogioManual.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

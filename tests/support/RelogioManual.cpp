@@ -1,4 +1,4 @@
-#include "RelogioManual.h"
+#include "tests/support/RelogioManual.h"
 
 class RelogioManual::Manual final : public Temporizador
 {

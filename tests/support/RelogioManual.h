@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Relogio.h"
+#include "platform/os/Relogio.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 // file at /arquivo (--bench BYTES). With --atualizacao FOLDER the sample also
 // publishes FOLDER's Tavolune.exe and Tavolune.exe.sig as the new version.
 // Prints "PORTA <n>" and "CA <pem>", then serves until it is ended.
-#include "HostHttps.h"
+#include "tests/support/HostHttps.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,14 +1,14 @@
-#include "Controle.h"
+#include "tests/support/Controle.h"
 // Draws the main window in each theme, with results in the list, a disabled
 // button, the open "Temas" menu and a message box, into one contact sheet.
 
-#include "DialogsGravados.h"
-#include "HostHttps.h"
-#include "InstanciaUnica.h"
-#include "PrincipalDeTeste.h"
-#include "Programa.h"
-#include "Temas.h"
-#include "UForme.h"
+#include "app/Programa.h"
+#include "app/UForme.h"
+#include "platform/os/InstanciaUnica.h"
+#include "platform_gui/Temas.h"
+#include "tests/support/DialogsGravados.h"
+#include "tests/support/HostHttps.h"
+#include "tests/support/PrincipalDeTeste.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "ClienteHttp.h"
-#include "Erro.h"
+#include "platform/Erro.h"
+#include "platform/net/ClienteHttp.h"
 
 #include <QtTest>
 

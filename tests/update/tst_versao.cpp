@@ -1,12 +1,12 @@
-#include "ArquivosDeTeste.h"
-#include "ConfiguracaoDeTeste.h"
-#include "DialogsGravados.h"
-#include "ExecutavelComVersao.h"
-#include "FabricaDeClientes.h"
-#include "Relogio.h"
-#include "VerificacaoDeVersao.h"
-#include "Versao.h"
-#include "VersaoArquivo.h"
+#include "platform/net/FabricaDeClientes.h"
+#include "platform/os/Relogio.h"
+#include "platform/os/VersaoArquivo.h"
+#include "tests/support/ArquivosDeTeste.h"
+#include "tests/support/ConfiguracaoDeTeste.h"
+#include "tests/support/DialogsGravados.h"
+#include "tests/support/ExecutavelComVersao.h"
+#include "update/VerificacaoDeVersao.h"
+#include "update/Versao.h"
 
 #include <QTemporaryDir>
 #include <QTest>

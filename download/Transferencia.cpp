@@ -78,7 +78,7 @@ private:
     [[noreturn]] void Invalida()
     {
         m_invalida = true;
-        throw ErroPlataforma(QStringLiteral("Resposta inválida do servidor %1").arg(m_doArquivo.host()));
+        throw ErroPlataforma(RespostaInvalida(m_doArquivo.host()));
     }
 
     ClienteHttp &m_cliente;

@@ -35,6 +35,9 @@ public:
     using ErroPlataforma::ErroPlataforma;
 };
 
+// The user's sentence for an answer that is not what was asked of the server.
+QString RespostaInvalida(const QString &servidor);
+
 // The charset parameter of a Content-Type, without quotes; "UTF-8" when it
 // has none or names "utf-8" in any case.
 QByteArray CharsetDoCorpo(const QByteArray &contentType);

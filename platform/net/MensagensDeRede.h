@@ -7,7 +7,6 @@
 
 // The user's sentences for what can go wrong in a request, one place for all.
 
-QString RespostaInvalida(const QString &servidor);
 QString EncerrouAntes(const QString &servidor);
 QString SoHttps(const QUrl &endereco);
 QString TempoEsgotado(int tempoLimiteMs, const QString &servidor);

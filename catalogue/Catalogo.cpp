@@ -10,17 +10,6 @@
 
 namespace {
 
-template<typename Unidade>
-bool TerminaEmPontoTxt(const Unidade *ultimasQuatro)
-{
-    constexpr char txt[] = ".txt";
-    for (int i = 0; i < 4; ++i) {
-        if (MinusculaAZ(ultimasQuatro[i]) != Unidade(txt[i]))
-            return false;
-    }
-    return true;
-}
-
 // UTF-8 that is known to be well formed, as text; a U+FEFF at its start is
 // a character of the line, not a mark to skip (QString::fromUtf8 would drop it).
 QString Texto(QByteArrayView utf8)
@@ -65,12 +54,11 @@ bool TemExtensaoTxt(QStringView chave)
 {
     // "txt" holds no ".", "\" or ":", so the extension is ".txt" exactly when
     // the key ends in it.
-    return chave.size() >= 4 && TerminaEmPontoTxt(chave.utf16() + chave.size() - 4);
-}
-
-bool TemExtensaoTxt(QByteArrayView chaveUtf8)
-{
-    return chaveUtf8.size() >= 4 && TerminaEmPontoTxt(chaveUtf8.data() + chaveUtf8.size() - 4);
+    if (chave.size() < 4)
+        return false;
+    const char16_t *ultimas = chave.utf16() + chave.size() - 4;
+    constexpr char16_t txt[] = u".txt";
+    return std::equal(ultimas, ultimas + 4, txt, [](char16_t c, char16_t t) { return MinusculaAZ(c) == t; });
 }
 
 ListaDeArquivos::ListaDeArquivos(std::initializer_list<QString> entradas) : ListaDeArquivos(QStringList(entradas)) {}

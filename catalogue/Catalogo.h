@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QtEndian>
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -30,7 +32,17 @@ const std::array<Categoria, NumeroDeCategorias> &TabelaDeCategorias();
 // True when the key's extension (from its last ".", unless a "\" or ":"
 // comes after it) is ".txt" in any A-Z case, that is, when the key ends in it.
 bool TemExtensaoTxt(QStringView chave);
-bool TemExtensaoTxt(QByteArrayView chaveUtf8);
+// The same for a key in UTF-8, asked once per line as a list is read: its
+// last four bytes compared at once. Setting bit 5 makes "T" and "X" small and
+// leaves "." as it is, and no other byte becomes "t" or "x" by it.
+inline bool TemExtensaoTxt(QByteArrayView chaveUtf8)
+{
+    if (chaveUtf8.size() < 4)
+        return false;
+    quint32 ultimas;
+    std::memcpy(&ultimas, chaveUtf8.data() + chaveUtf8.size() - 4, sizeof ultimas);
+    return (qFromLittleEndian(ultimas) | 0x20202000u) == 0x7478742Eu;
+}
 
 // The catalogue: the entries "<category>-<line>" in category order and
 // list-file order, kept close to the bytes they came in. A list file's body

@@ -75,26 +75,6 @@ __attribute__((target("avx2"))) const char *ProcurarAvx2(QByteArrayView agulha, 
 }
 #endif
 
-using FuncaoDeProcura = const char *(*)(QByteArrayView agulha, const char *de, const char *ate);
-
-// SSE2 is in every 64-bit x86 processor; AVX2 only in some, so it is asked
-// for once, when the program runs.
-FuncaoDeProcura EscolherProcura()
-{
-#ifdef TAVOLUNE_AVX2
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        return ProcurarAvx2;
-#endif
-#ifdef __SSE2__
-    return ProcurarSse2;
-#else
-    return ProcurarUmAUm;
-#endif
-}
-
-const FuncaoDeProcura Procurar = EscolherProcura();
-
 using Bloco = ListaDeArquivos::Bloco;
 
 // One query word as it meets the keys of one block, whose lines leave out
@@ -102,8 +82,9 @@ using Bloco = ListaDeArquivos::Bloco;
 class PalavraNoBloco final
 {
 public:
-    PalavraNoBloco(QByteArrayView palavra, const Bloco &bloco)
+    PalavraNoBloco(QByteArrayView palavra, const Bloco &bloco, FuncaoDeProcura procurar)
         : m_palavra(palavra),
+          m_procurar(procurar),
           m_noPrefixo(QByteArrayView(bloco.prefixoDobrado).contains(palavra)),
           m_frequencia(Frequencia(palavra, bloco.pares))
     {
@@ -121,7 +102,7 @@ public:
     // How often the word's rarest pair of bytes (or its one byte) is met in
     // the block's sample: a bound on how often the word itself is.
     quint32 Frequencia() const { return m_frequencia; }
-    const char *ProcurarEm(const char *de, const char *ate) const { return Procurar(m_palavra, de, ate); }
+    const char *ProcurarEm(const char *de, const char *ate) const { return m_procurar(m_palavra, de, ate); }
 
     bool ChaveContem(QByteArrayView chave) const
     {
@@ -143,6 +124,7 @@ private:
     }
 
     QByteArrayView m_palavra;
+    FuncaoDeProcura m_procurar;
     bool m_noPrefixo;
     quint32 m_frequencia;
     std::vector<QByteArrayView> m_continuacoes;
@@ -247,13 +229,37 @@ Consulta::Consulta(QStringView textoDaConsulta)
         m_palavras.push_back(palavra.toUtf8());
 }
 
+std::vector<FuncaoDeProcura> ProcurasDoProcessador()
+{
+    std::vector<FuncaoDeProcura> procuras;
+#ifdef TAVOLUNE_AVX2
+    // SSE2 is in every 64-bit x86 processor; AVX2 only in some, so it is asked for.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        procuras.push_back(ProcurarAvx2);
+#endif
+#ifdef __SSE2__
+    procuras.push_back(ProcurarSse2);
+#else
+    procuras.push_back(ProcurarUmAUm);
+#endif
+    return procuras;
+}
+
 Resultados Pesquisar(const ListaDeArquivos &catalogo, const Consulta &consulta)
+{
+    // Chosen once, when the program first searches.
+    static const FuncaoDeProcura procurar = ProcurasDoProcessador().front();
+    return Pesquisar(catalogo, consulta, procurar);
+}
+
+Resultados Pesquisar(const ListaDeArquivos &catalogo, const Consulta &consulta, FuncaoDeProcura procurar)
 {
     Resultados resultados;
     for (const Bloco &bloco : catalogo.Blocos()) {
         std::vector<PalavraNoBloco> palavras;
         for (const QByteArray &palavra : consulta.Palavras())
-            palavras.emplace_back(palavra, bloco);
+            palavras.emplace_back(palavra, bloco, procurar);
         PesquisarNoBloco(bloco, palavras, resultados);
     }
     return resultados;

@@ -45,3 +45,13 @@ using Resultados = std::vector<quint32>;
 // through the catalogue's folded text as a whole, and the hits mapped back to
 // their entries by the offsets.
 Resultados Pesquisar(const ListaDeArquivos &catalogo, const Consulta &consulta);
+
+// Where a word first occurs in [de, ate), or `ate`; the word is never empty.
+using FuncaoDeProcura = const char *(*)(QByteArrayView palavra, const char *de, const char *ate);
+
+// The scans this processor can run, the widest first: the search above uses
+// the first. The others stay reachable so that each can be compared alike.
+std::vector<FuncaoDeProcura> ProcurasDoProcessador();
+
+// The same search through the scan given.
+Resultados Pesquisar(const ListaDeArquivos &catalogo, const Consulta &consulta, FuncaoDeProcura procurar);

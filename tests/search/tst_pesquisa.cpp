@@ -191,11 +191,23 @@ private slots:
         QTEST(PesquisaDeReferencia(catalogo, consulta), "resultados");
     }
 
+    // Each scan this processor can run, the widest first: a narrower one also
+    // ends a wider one's scan, but only here does it cover whole lines.
+    void concordaComAPesquisaEntradaPorEntrada_data()
+    {
+        QTest::addColumn<int>("procura");
+        const size_t procuras = ProcurasDoProcessador().size();
+        for (size_t i = 0; i < procuras; ++i)
+            QTest::addRow("procura %zu de %zu", i + 1, procuras) << int(i);
+    }
+
     // Many random lists and queries over a small alphabet that crowds the
     // places where the folded buffer could differ from the entries one by one;
     // identifier-like runs make lines long enough for the widest scan.
     void concordaComAPesquisaEntradaPorEntrada()
     {
+        QFETCH(int, procura);
+        const FuncaoDeProcura procurar = ProcurasDoProcessador()[size_t(procura)];
         const QList<QByteArray> pedacos{"a",
                                         "A",
                                         "b",
@@ -231,7 +243,7 @@ private slots:
             QString consulta;
             for (int k = int(aleatorio.bounded(1, 4)); k > 0; --k)
                 consulta += palavras[aleatorio.bounded(int(palavras.size()))] + u' ';
-            QCOMPARE(ChavesDe(catalogo, Pesquisar(catalogo, Consulta(consulta))), PesquisaDeReferencia(catalogo, consulta));
+            QCOMPARE(ChavesDe(catalogo, Pesquisar(catalogo, Consulta(consulta), procurar)), PesquisaDeReferencia(catalogo, consulta));
         }
     }
 };

@@ -54,6 +54,7 @@ public:
 
 private:
     ResultadoDoDownload Baixar(const QUrl &endereco);
+    void Encerrar(bool manter);
     void AbrirOParcial(const QUrl &endereco);
     void GravarRegistro();
     void AtualizarRegistro(qint64 noDisco);
@@ -317,25 +318,26 @@ Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
     return m_total >= 0 && m_arquivo.Gravados() < m_total ? Desfecho::Parcial : Desfecho::Completo;
 }
 
+// The partial stays for a later try, or its record goes with it.
+void Transferencia::Encerrar(bool manter)
+{
+    if (manter && m_arquivo.Gravados() > 0) {
+        m_arquivo.Manter();
+        return;
+    }
+    m_arquivoDoRegistro.close(); // Windows removes no open file
+    QFile::remove(m_registro);
+}
+
 ResultadoDoDownload Transferencia::Executar(const QUrl &endereco)
 {
     try {
         const ResultadoDoDownload resultado = Baixar(endereco);
-        if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido && m_arquivo.Gravados() > 0) {
-            m_arquivo.Manter(); // a partial of before stays for a later try
-        } else {
-            m_arquivoDoRegistro.close(); // Windows removes no open file
-            QFile::remove(m_registro);
-        }
+        Encerrar(resultado.tipo != ResultadoDoDownload::Tipo::Concluido); // a partial of before stays
         return resultado;
     } catch (...) {
         // What arrived is kept unless the server or the disk made it untrustworthy.
-        if (m_arquivo.Gravados() > 0 && !m_falhaAoGravar && !m_invalida) {
-            m_arquivo.Manter();
-        } else {
-            m_arquivoDoRegistro.close();
-            QFile::remove(m_registro);
-        }
+        Encerrar(!m_falhaAoGravar && !m_invalida);
         throw;
     }
 }

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -27,91 +28,95 @@ constexpr qsizetype Largura = 64; // bytes read at once, in four vectors of 16
 // Bit i stands for the byte i of the 64 read.
 struct Mascaras
 {
-    quint64 quebras = 0; // CR or LF
+    quint64 cr = 0;
+    quint64 lf = 0;
     quint64 pontoEVirgula = 0;
     quint64 capitais = 0; // A-Z
     quint64 naoAscii = 0;
+    quint64 chave = 0;  // the bytes of keys, and the event that ends each
+    quint64 dobrar = 0; // the capitals among them, now folded
 };
 
+// Where the keys lie among the 64 bytes, `emChave` when the first byte
+// continues a key. A key runs from a line's start to the first event (";" or
+// break) after it: adding its first byte to the run of bytes that are no
+// event carries it up to that event, and the run and the event flip.
+void AcharChaves(Mascaras &m, bool emChave)
+{
+    const quint64 quebras = m.cr | m.lf;
+    const quint64 livres = ~(quebras | m.pontoEVirgula);
+    const quint64 inicios = quebras << 1 | quint64(emChave);
+    m.chave = (livres + inicios) ^ livres;
+    m.dobrar = m.capitais & m.chave;
+}
+
+// The OR that makes small the A-Z among eight bytes, for each choice of
+// them (bit i: byte i): A-Z differ from a-z in bit 5 alone.
+constexpr std::array<quint64, 256> Dobras = [] {
+    std::array<quint64, 256> dobras{};
+    for (unsigned escolhidos = 0; escolhidos < 256; ++escolhidos) {
+        for (unsigned i = 0; i < 8; ++i)
+            dobras[escolhidos] |= quint64(escolhidos >> i & 1) << (8 * i + 5);
+    }
+    return dobras;
+}();
+
+// The masks of the 64 bytes at `p`, whose keys' capitals it folds.
 #ifdef __SSE2__
-void AcrescentarMascaras(Mascaras &m, const char *p, int quarto)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const auto bits = [](__m128i marcados) { return quint64(unsigned(_mm_movemask_epi8(marcados))); };
-    const auto iguais = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    // A-Z moved to the bottom of the signed bytes, where one comparison finds them.
-    const __m128i deslocado = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
-    const int desvio = 16 * quarto;
-    m.quebras |= bits(_mm_or_si128(iguais('\r'), iguais('\n'))) << desvio;
-    m.pontoEVirgula |= bits(iguais(';')) << desvio;
-    m.capitais |= bits(_mm_cmplt_epi8(deslocado, _mm_set1_epi8(char(0x80 + 26)))) << desvio;
-    m.naoAscii |= bits(v) << desvio;
-}
-
-// Makes the capitals among the 16 bytes small where `chave` marks them:
-// A-Z differ from a-z in bit 5 alone. Mostly all 16 lie in a key, and the
-// comparison's own result is the mask.
-void Dobrar16(char *p, unsigned chave)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i capitais = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A'))), _mm_set1_epi8(char(0x80 + 26)));
-    if (chave != 0xffff) {
-        const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, char(0x80), 1, 2, 4, 8, 16, 32, 64, char(0x80));
-        const __m128i espalhados =
-            _mm_set_epi64x(qint64(0x0101010101010101ull * (chave >> 8)), qint64(0x0101010101010101ull * (chave & 0xff)));
-        capitais = _mm_and_si128(capitais, _mm_cmpeq_epi8(_mm_and_si128(espalhados, bits), bits));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_or_si128(v, _mm_and_si128(capitais, _mm_set1_epi8(0x20))));
-}
-#else
-void AcrescentarMascaras(Mascaras &m, const char *p, int quarto)
-{
-    for (int i = 0; i < 16; ++i) {
-        const char c = p[i];
-        const int bit = 16 * quarto + i;
-        m.quebras |= quint64(c == '\r' || c == '\n') << bit;
-        m.pontoEVirgula |= quint64(c == ';') << bit;
-        m.capitais |= quint64(MinusculaAZ(c) != c) << bit;
-        m.naoAscii |= quint64(uchar(c) >= 0x80) << bit;
-    }
-}
-
-void Dobrar16(char *p, unsigned chave)
-{
-    for (int i = 0; i < 16; ++i) {
-        if (chave >> i & 1)
-            p[i] = MinusculaAZ(p[i]);
-    }
-}
-#endif
-
-Mascaras MascarasDe(const char *p)
+Mascaras LerTrecho(char *p, bool emChave)
 {
     Mascaras m;
-    for (int quarto = 0; quarto < 4; ++quarto)
-        AcrescentarMascaras(m, p + 16 * quarto, quarto);
+    __m128i v[4];
+    for (int quarto = 0; quarto < 4; ++quarto) {
+        v[quarto] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * quarto));
+        const auto bits = [](__m128i marcados) { return quint64(unsigned(_mm_movemask_epi8(marcados))); };
+        const auto iguais = [&](char c) { return _mm_cmpeq_epi8(v[quarto], _mm_set1_epi8(c)); };
+        // A-Z moved to the bottom of the signed bytes, where one comparison finds them.
+        const __m128i deslocado = _mm_add_epi8(v[quarto], _mm_set1_epi8(char(0x80 - 'A')));
+        const int desvio = 16 * quarto;
+        m.cr |= bits(iguais('\r')) << desvio;
+        m.lf |= bits(iguais('\n')) << desvio;
+        m.pontoEVirgula |= bits(iguais(';')) << desvio;
+        m.capitais |= bits(_mm_cmplt_epi8(deslocado, _mm_set1_epi8(char(0x80 + 26)))) << desvio;
+        m.naoAscii |= bits(v[quarto]) << desvio;
+    }
+    AcharChaves(m, emChave);
+    if (m.dobrar != 0) {
+        for (int quarto = 0; quarto < 4; ++quarto) {
+            const unsigned bits = unsigned(m.dobrar >> (16 * quarto));
+            const __m128i dobra = _mm_set_epi64x(qint64(Dobras[bits >> 8 & 0xff]), qint64(Dobras[bits & 0xff]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 16 * quarto), _mm_or_si128(v[quarto], dobra));
+        }
+    }
     return m;
 }
-
-// Folds the capitals `dobrar` marks, which lie where `chave` does.
-void Dobrar(char *p, quint64 dobrar, quint64 chave)
+#else
+Mascaras LerTrecho(char *p, bool emChave)
 {
-    for (int quarto = 0; quarto < 4; ++quarto) {
-        if (dobrar >> (16 * quarto) & 0xffff)
-            Dobrar16(p + 16 * quarto, unsigned(chave >> (16 * quarto) & 0xffff));
+    Mascaras m;
+    for (int i = 0; i < 64; ++i) {
+        const char c = p[i];
+        m.cr |= quint64(c == '\r') << i;
+        m.lf |= quint64(c == '\n') << i;
+        m.pontoEVirgula |= quint64(c == ';') << i;
+        m.capitais |= quint64(MinusculaAZ(c) != c) << i;
+        m.naoAscii |= quint64(uchar(c) >= 0x80) << i;
     }
+    AcharChaves(m, emChave);
+    for (int oitavo = 0; oitavo < 8; ++oitavo) {
+        quint64 oito;
+        std::memcpy(&oito, p + 8 * oitavo, sizeof oito);
+        oito |= qToLittleEndian(Dobras[m.dobrar >> (8 * oitavo) & 0xff]);
+        std::memcpy(p + 8 * oitavo, &oito, sizeof oito);
+    }
+    return m;
 }
+#endif
 
 // The bits below `n` (up to 64).
 quint64 Abaixo(unsigned n)
 {
     return n >= 64 ? ~quint64(0) : (quint64(1) << n) - 1;
-}
-
-// The bits from `de` up to, not including, `ate`.
-quint64 Faixa(unsigned de, unsigned ate)
-{
-    return Abaixo(ate) & ~Abaixo(de);
 }
 
 bool Continuacao(uchar c, uchar menor = 0x80, uchar maior = 0xBF)
@@ -148,16 +153,16 @@ qsizetype VerificarSequencia(const char *dados, qsizetype de, qsizetype tamanho)
     return de + n;
 }
 
-void Registrar(Bloco &bloco, qsizetype inicio, qsizetype fimDaChave, bool temSeparador, unsigned quebra)
+inline void Registrar(Bloco &bloco, qsizetype inicio, qsizetype fimDaChave, bool temSeparador, unsigned quebra)
 {
     const bool listavel = temSeparador && !TemExtensaoTxt(QByteArrayView(bloco.texto.constData() + inicio, fimDaChave - inicio));
     bloco.inicio.push_back(quint32(inicio) | (listavel ? Bloco::BitListavel : 0));
     bloco.fimDaChave.push_back(quint32(fimDaChave) | (quebra << Bloco::BitsDaQuebra));
 }
 
-// The body's lines, read 64 bytes at a time: the breaks and the ";" of each
-// stretch are its events, taken in order; between them the key's bytes are
-// known and its capitals folded at once.
+// The body's lines, read 64 bytes at a time. Each stretch's keys are found
+// from its masks at once: a key runs from a line's start to the first event
+// (";" or break) after it. Then one step per line records it.
 class LeituraDoCorpo final
 {
 public:
@@ -171,23 +176,38 @@ public:
         char *dados = m_bloco.texto.data();
         const qsizetype tamanho = m_bloco.texto.size();
         m_bloco.capitais.assign(size_t((tamanho + Largura - 1) / Largura * (Largura / 8)), 0);
-        qsizetype p = 0;
-        for (; p + Largura <= tamanho; p += Largura)
-            Trecho(dados + p, p, MascarasDe(dados + p), tamanho);
-        if (p < tamanho) {
-            // The last bytes, padded with NULs that are neither events nor capitals.
-            char resto[Largura] = {};
-            std::memcpy(resto, dados + p, size_t(tamanho - p));
-            Trecho(resto, p, MascarasDe(resto), tamanho);
-            std::memcpy(dados + p, resto, size_t(tamanho - p));
+        Reservar(tamanho);
+        // The last bytes are read padded with NULs, which are neither events nor capitals.
+        char resto[Largura] = {};
+        for (qsizetype p = 0; p < tamanho; p += Largura) {
+            const qsizetype lidos = std::min(Largura, tamanho - p);
+            char *trecho = lidos == Largura ? dados + p : static_cast<char *>(std::memcpy(resto, dados + p, size_t(lidos)));
+            Trecho(p, LerTrecho(trecho, m_fimDaChave < 0), tamanho);
+            if (trecho == resto)
+                std::memcpy(dados + p, resto, size_t(lidos));
         }
         if (m_inicio < tamanho)
             Registrar(m_bloco, m_inicio, m_fimDaChave >= 0 ? m_fimDaChave : tamanho, m_fimDaChave >= 0, 0);
     }
 
 private:
-    // `trecho` holds the bytes of the body from `posicao` (or a copy of them).
-    void Trecho(char *trecho, qsizetype posicao, const Mascaras &m, qsizetype tamanho)
+    // Room for the lines the start of the body promises, and a little more,
+    // so that the offsets are mostly written once, into pages touched once.
+    void Reservar(qsizetype tamanho)
+    {
+        const qsizetype amostra = std::min<qsizetype>(tamanho, 64 * 1024);
+        const char *dados = m_bloco.texto.constData();
+        // A CR LF counts once; a body of bare CRs has no LF.
+        const qsizetype quebras = std::max(std::count(dados, dados + amostra, '\n'), std::count(dados, dados + amostra, '\r'));
+        // A start of blank lines promises no more than one line in 16 bytes.
+        const qsizetype previstas =
+            std::min(amostra > 0 ? qsizetype(double(quebras + 1) * double(tamanho) / double(amostra) * 1.0625) : 0, tamanho / 16) + 16;
+        m_bloco.inicio.reserve(size_t(previstas + 1));
+        m_bloco.fimDaChave.reserve(size_t(previstas));
+    }
+
+    // The lines of the 64 bytes from `posicao`, whose masks are `m`.
+    void Trecho(qsizetype posicao, const Mascaras &m, qsizetype tamanho)
     {
         // Each byte past ASCII that no sequence checked so far holds begins one.
         if (m_verificar) {
@@ -197,49 +217,37 @@ private:
                 resta &= ~Abaixo(unsigned(std::clamp<qsizetype>(m_verificadoAte - posicao, 0, Largura)));
             }
         }
-        quint64 chave = 0;
-        unsigned desde = 0;
-        for (quint64 eventos = m.quebras | m.pontoEVirgula; eventos != 0; eventos &= eventos - 1) {
-            const auto bit = unsigned(std::countr_zero(eventos));
-            if (m_fimDaChave < 0)
-                chave |= Faixa(desde, bit);
-            desde = bit + 1;
-            if (m.pontoEVirgula >> bit & 1) {
-                if (m_fimDaChave < 0)
-                    m_fimDaChave = posicao + bit;
-            } else {
-                Quebra(posicao + bit, trecho[bit]);
-            }
-        }
-        if (m_fimDaChave < 0)
-            chave |= Faixa(desde, Largura);
-        const quint64 dobrar = m.capitais & chave;
-        if (dobrar != 0) {
-            Dobrar(trecho, dobrar, chave);
-            // `posicao` is a multiple of 64: its marks are eight whole bytes, bit i of byte i / 8 first.
-            const quint64 marcas = qToLittleEndian(dobrar);
-            std::memcpy(m_bloco.capitais.data() + posicao / 8, &marcas, sizeof marcas);
-        }
-    }
-
-    // A CR or LF at `posicao`: the LF of a CR LF, or the end of a line.
-    void Quebra(qsizetype posicao, char c)
-    {
-        if (c == '\n' && m_crAntes == posicao - 1) {
+        quint64 separadores = m.pontoEVirgula & m.chave; // the first ";" of each line
+        // The LF of a CR LF belongs to the line the CR ended.
+        const quint64 lfDeCrLf = m.lf & (m.cr << 1 | quint64(m_crNoFim));
+        if (lfDeCrLf & 1) {
             m_bloco.fimDaChave.back() += 1u << Bloco::BitsDaQuebra;
-        } else {
-            Registrar(m_bloco, m_inicio, m_fimDaChave >= 0 ? m_fimDaChave : posicao, m_fimDaChave >= 0, 1);
-            m_crAntes = c == '\r' ? posicao : -2;
+            m_inicio = posicao + 1;
+        }
+        for (quint64 fins = (m.cr | m.lf) & ~lfDeCrLf; fins != 0; fins &= fins - 1) {
+            const auto bit = unsigned(std::countr_zero(fins));
+            const quint64 antes = separadores & Abaixo(bit);
+            if (antes != 0)
+                m_fimDaChave = posicao + std::countr_zero(antes);
+            separadores &= ~antes;
+            const unsigned quebra = bit < 63 && (lfDeCrLf >> (bit + 1) & 1) ? 2 : 1;
+            Registrar(m_bloco, m_inicio, m_fimDaChave >= 0 ? m_fimDaChave : posicao + bit, m_fimDaChave >= 0, quebra);
+            m_inicio = posicao + bit + quebra;
             m_fimDaChave = -1;
         }
-        m_inicio = posicao + 1;
+        if (separadores != 0)
+            m_fimDaChave = posicao + std::countr_zero(separadores);
+        m_crNoFim = m.cr >> 63;
+        // `posicao` is a multiple of 64: its marks are eight whole bytes, bit i of byte i / 8 first.
+        const quint64 marcas = qToLittleEndian(m.dobrar);
+        std::memcpy(m_bloco.capitais.data() + posicao / 8, &marcas, sizeof marcas);
     }
 
     Bloco &m_bloco;
     const bool m_verificar;
     qsizetype m_inicio = 0;        // where the current line starts
     qsizetype m_fimDaChave = -1;   // its first ";", or -1 while none was met
-    qsizetype m_crAntes = -2;      // the CR that ended the last line, whose LF would belong to it
+    bool m_crNoFim = false;        // the last stretch ended in a CR, whose LF would belong to its line
     qsizetype m_verificadoAte = 0; // the UTF-8 checked so far
 };
 
@@ -275,8 +283,11 @@ void LerCorpo(Bloco &bloco, QByteArray corpo, bool verificarUtf8)
 void FecharBloco(Bloco &bloco)
 {
     bloco.inicio.push_back(quint32(bloco.texto.size()));
-    bloco.inicio.shrink_to_fit();
-    bloco.fimDaChave.shrink_to_fit();
+    // Room reserved beyond an eighth of what was used is given back.
+    for (std::vector<quint32> *deslocamentos : {&bloco.inicio, &bloco.fimDaChave}) {
+        if (deslocamentos->capacity() - deslocamentos->size() > deslocamentos->size() / 8)
+            deslocamentos->shrink_to_fit();
+    }
     // Keys spread over the whole block: with keys about half of their line,
     // every so many lines that the sample runs to the block's end.
     bloco.pares.assign(size_t(65536), 0);

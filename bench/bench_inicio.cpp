@@ -2,10 +2,11 @@
 // Qt hello-world that makes the same one HTTPS request for versao.json to the
 // same local host before it shows its window. Both run on a virtual X server
 // of their own (Xvfb), whose root window reports each top-level window the
-// moment it is mapped; the host serves a version older than any, so no
-// notice stands in the way.
+// moment it is mapped; the host serves the program's own version, so no
+// notice box is mapped before the window.
 #include "bench/Medida.h"
 #include "tests/support/HostHttps.h"
+#include "update/Versao.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int Rodadas = 9;
+constexpr int Rodadas = 15;
 constexpr int EsperaMs = 30000;
 
 // A virtual screen for the rounds, and the one connection that watches it.
@@ -114,7 +115,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     HostHttps host;
-    host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\": \"0.0.0.1\"}"));
+    // The program's own version: any other is announced in a box before the window.
+    const QString versao = ObterVersaoAtual(QString::fromLocal8Bit(argv[1]));
+    host.Definir("/tavolune/versao.json", RotaCom("application/json", "{\"versao\": \"" + versao.toUtf8() + "\"}"));
     QTemporaryDir pasta; // the instance lock of each run, apart from any other
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(tela.Nome()));

@@ -58,6 +58,44 @@ QStringList CortarLinhas(QStringView texto)
     return linhas;
 }
 
+// The body read in blocks and read plainly (decoded, cut into lines, the
+// lines added one by one): the same entries, keys, folded keys and listable
+// entries, and the same failure.
+void ConferirComALinhaALinha(const QByteArray &corpo)
+{
+    QString erroEsperado;
+    QStringList esperadas;
+    try {
+        for (const QString &linha : CortarLinhas(DecodificarCharset("UTF-8", corpo)))
+            esperadas.append(u"Bios-"_s + linha);
+    } catch (const ErroPlataforma &erro) {
+        erroEsperado = erro.Mensagem();
+    }
+    ListaDeArquivos lida;
+    QString erro;
+    try {
+        lida.AcrescentarListaArquivo(0, corpo, "UTF-8");
+    } catch (const ErroPlataforma &e) {
+        erro = e.Mensagem();
+    }
+    QCOMPARE(erro, erroEsperado);
+    const ListaDeArquivos plana(esperadas);
+    QCOMPARE(lida, plana);
+    // One block each when there are entries: the plain one makes none without them.
+    for (qsizetype e = 0; e < lida.size(); ++e) {
+        const ListaDeArquivos::Bloco &x = lida.Blocos().front();
+        const ListaDeArquivos::Bloco &y = plana.Blocos().front();
+        QCOMPARE(x.LinhaDobrada(e), y.LinhaDobrada(e));
+        QCOMPARE(x.ChaveDobrada(e), y.ChaveDobrada(e));
+        QCOMPARE(x.Listavel(e), y.Listavel(e));
+        QCOMPARE(x.TemSeparador(e), y.TemSeparador(e));
+    }
+    for (qsizetype i = 0; i < lida.size(); ++i) {
+        QCOMPARE(lida.Chave(i), plana.Chave(i));
+        QCOMPARE(lida.PrimeiraComChave(lida.Chave(i)), plana.PrimeiraComChave(plana.Chave(i)));
+    }
+}
+
 } // namespace
 
 class TesteCatalogo : public QObject
@@ -376,36 +414,27 @@ private slots:
                 const QList<QByteArray> &de = ruim ? malformados : pedacos;
                 corpo += de[aleatorio.bounded(int(de.size()))];
             }
-            QString erroEsperado;
-            QStringList esperadas;
-            try {
-                for (const QString &linha : CortarLinhas(DecodificarCharset("UTF-8", corpo)))
-                    esperadas.append(u"Bios-"_s + linha);
-            } catch (const ErroPlataforma &erro) {
-                erroEsperado = erro.Mensagem();
-            }
-            ListaDeArquivos lida;
-            QString erro;
-            try {
-                lida.AcrescentarListaArquivo(0, corpo, "UTF-8");
-            } catch (const ErroPlataforma &e) {
-                erro = e.Mensagem();
-            }
-            QCOMPARE(erro, erroEsperado);
-            const ListaDeArquivos plana(esperadas);
-            QCOMPARE(lida, plana);
-            // One block each when there are entries: the plain one makes none without them.
-            for (qsizetype e = 0; e < lida.size(); ++e) {
-                const ListaDeArquivos::Bloco &x = lida.Blocos().front();
-                const ListaDeArquivos::Bloco &y = plana.Blocos().front();
-                QCOMPARE(x.LinhaDobrada(e), y.LinhaDobrada(e));
-                QCOMPARE(x.ChaveDobrada(e), y.ChaveDobrada(e));
-                QCOMPARE(x.Listavel(e), y.Listavel(e));
-                QCOMPARE(x.TemSeparador(e), y.TemSeparador(e));
-            }
-            for (qsizetype i = 0; i < lida.size(); ++i) {
-                QCOMPARE(lida.Chave(i), plana.Chave(i));
-                QCOMPARE(lida.PrimeiraComChave(lida.Chave(i)), plana.PrimeiraComChave(plana.Chave(i)));
+            ConferirComALinhaALinha(corpo);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // Breaks, ";", capitals and characters of several bytes at every place
+    // around the ends of the first two 64-byte stretches, in a key and after
+    // its ";": a CR LF or a character cut by the end of a stretch, a line
+    // that ends or a key that ends at its last byte.
+    void leituraNasDivisasDosTrechos()
+    {
+        const QList<QByteArray> pedacos{"\r\n",         "\r",       "\n",           ";",   "A;B", ";\r\n", "\r\n;",
+                                        "Ab.TXT;1\r\n", "\xc3\x87", "\xe2\x82\xac", "\xff"};
+        for (const QByteArray &inicio : {QByteArray(), QByteArray("a;")}) {
+            for (const QByteArray &pedaco : pedacos) {
+                for (qsizetype antes = 56; antes <= 136; ++antes) {
+                    ConferirComALinhaALinha(inicio + QByteArray(antes - inicio.size(), 'B') + pedaco + "Cd;E\nF");
+                    if (QTest::currentTestFailed())
+                        return;
+                }
             }
         }
     }

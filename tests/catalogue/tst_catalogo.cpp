@@ -374,10 +374,8 @@ private slots:
 
     // Many random bodies over the bytes where reading in blocks could part
     // from reading plainly: breaks, ";", capitals and their neighbours,
-    // multi-byte characters whole, cut or malformed, at every place of a
-    // 16-byte block. The plain way decodes the body, cuts the text into lines
-    // and adds them one by one; both must keep the same entries, keys, folded
-    // keys and listable entries, and fail alike.
+    // multi-byte characters whole, cut or malformed, at any place of a
+    // 64-byte stretch and across its end.
     void leituraEmBlocosConcordaComALinhaALinha()
     {
         const QList<QByteArray> pedacos{"a",

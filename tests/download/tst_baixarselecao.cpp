@@ -490,17 +490,20 @@ private slots:
         const QString ca = m_pasta->path() + u"/ca.pem"_s;
         QVERIFY(QFile::copy(HostHttps::ArquivoCa(), ca));
         QVERIFY(QFile::setPermissions(ca, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        // And so must the helper: the build folder may lie in a folder of root's alone.
+        const QString auxiliar = m_pasta->path() + u"/gravar_com_limite"_s;
+        QVERIFY(QFile::copy(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE), auxiliar));
         QProcess filho;
         filho.setChildProcessModifier([root] {
             // As "nobody": root writes everywhere.
             if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
                 _exit(97);
         });
-        filho.start(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE),
-                    {u"selecao"_s, m_host.Url(u"/uc?export=download&id="_s), programa + u'/', ca});
-        QVERIFY(filho.waitForFinished(60000));
-        if (filho.exitCode() == 97 || filho.error() == QProcess::FailedToStart)
+        filho.start(auxiliar, {u"selecao"_s, m_host.Url(u"/uc?export=download&id="_s), programa + u'/', ca});
+        const bool terminou = filho.waitForFinished(60000);
+        if (filho.error() == QProcess::FailedToStart || (terminou && filho.exitCode() == 97))
             QSKIP("no user without the right to write could be made here");
+        QVERIFY(terminou);
         const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
         const QString semPermissao = u"não há permissão para gravar na pasta %1. Mova o programa para uma pasta sua, como Documentos, "
                                      u"e tente de novo."_s;

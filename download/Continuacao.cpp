@@ -18,19 +18,6 @@ std::optional<qint64> Numero(QByteArrayView texto)
 
 } // namespace
 
-qint64 TamanhoAnunciado(const RespostaHttp &resposta)
-{
-    // A list of equal lengths is one length, as the client takes it.
-    std::optional<qint64> tamanho;
-    for (const QByteArray &parte : resposta.Cabecalho("content-length").split(',')) {
-        const std::optional<qint64> n = Numero(parte.trimmed());
-        if (!n || (tamanho && *n != *tamanho))
-            return -1;
-        tamanho = n;
-    }
-    return tamanho.value_or(-1);
-}
-
 bool EhPaginaEmVezDoArquivo(const RespostaHttp &resposta)
 {
     const QByteArray tipo = resposta.Cabecalho("content-type").split(';').first().trimmed();
@@ -71,7 +58,9 @@ AvaliacaoDaContinuacao AvaliarContinuacao(const PedidoDeContinuacao &pedido, con
 {
     using Veredito = AvaliacaoDaContinuacao::Veredito;
     if (resposta.status == 200 && !EhPaginaEmVezDoArquivo(resposta))
-        return {Veredito::Recomeca, -1, TamanhoAnunciado(resposta)};
+        return {Veredito::Recomeca, -1, resposta.tamanho};
+    if (resposta.status == 416)
+        return {Veredito::ForaDoArquivo};
     const std::optional<FaixaDeConteudo> faixa = LerFaixa(resposta.Cabecalho("content-range"));
     const bool mesmoArquivo = pedido.validador.tipo == Validador::Tipo::Etag ? resposta.Cabecalho("etag") == pedido.validador.valor
         : pedido.validador.tipo == Validador::Tipo::Data                     ? resposta.Cabecalho("last-modified") == pedido.validador.valor
@@ -79,10 +68,9 @@ AvaliacaoDaContinuacao AvaliarContinuacao(const PedidoDeContinuacao &pedido, con
     // An unknown total cannot be continued: nothing would tell when the file is whole.
     if (resposta.status != 206 || !faixa || faixa->inicio != pedido.inicio || !mesmoArquivo || (pedido.total < 0 && faixa->total < 0))
         return {};
-    const qint64 tamanho = TamanhoAnunciado(resposta);
     const qint64 vao = faixa->fim - faixa->inicio + 1;
     if ((pedido.total >= 0 && faixa->total != pedido.total) || (faixa->total >= 0 && faixa->fim >= faixa->total)
-        || (tamanho >= 0 && tamanho != vao) || (!resposta.Cabecalho("content-length").isEmpty() && tamanho < 0))
+        || (resposta.tamanho >= 0 && resposta.tamanho != vao))
         return {Veredito::Invalida};
     return {Veredito::Aceita, faixa->fim, faixa->total};
 }

@@ -11,9 +11,6 @@ struct RespostaHttp;
 // host, never the file, which always comes as an attachment.
 bool EhPaginaEmVezDoArquivo(const RespostaHttp &resposta);
 
-// The answer's Content-Length; -1 when it has none or none that reads.
-qint64 TamanhoAnunciado(const RespostaHttp &resposta);
-
 // "bytes A-B/T" of a 206: the first and the last byte the body brings and
 // the file's total (-1 for "*").
 struct FaixaDeConteudo
@@ -59,10 +56,11 @@ struct PedidoDeContinuacao
 struct AvaliacaoDaContinuacao
 {
     enum class Veredito {
-        Aceita,   // the 206 asked for: its body goes on from `inicio` up to `fim`
-        Recomeca, // a 200 with the file: it comes whole again
-        Recusada, // not the continuation (another status, another start or file): the cut stands
-        Invalida, // a 206 that contradicts itself or the download: the server cannot be trusted
+        Aceita,        // the 206 asked for: its body goes on from `inicio` up to `fim`
+        Recomeca,      // a 200 with the file: it comes whole again
+        Recusada,      // not the continuation (another status, another start or file): the cut stands
+        Invalida,      // a 206 that contradicts itself or the download: the server cannot be trusted
+        ForaDoArquivo, // a 416: the file as the server has it now does not reach the start asked for
     };
     Veredito veredito = Veredito::Recusada;
     qint64 fim = -1;   // Aceita: the last byte the body brings

@@ -4,11 +4,12 @@
 #include "download/PaginaDoServidor.h"
 #include "download/Parcial.h"
 #include "platform/Erro.h"
+#include "platform/files/ArquivoDeControle.h"
+#include "platform/files/Arquivos.h"
 #include "platform/files/GravacaoSegura.h"
 #include "platform/net/ClienteHttp.h"
 #include "platform/os/Relogio.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -19,16 +20,21 @@ namespace {
 constexpr qsizetype LimiteDoCorpoDeErro = 64 * 1024;
 
 // A line that drops is tried again this many times in a row, after waits
-// that double from the first; a try that brings this much beyond the
-// furthest point reached so far starts the count anew.
+// that double from the first; once the file has grown this much beyond
+// where it stood at the last renewal, the count starts anew.
 constexpr int MaximoDeContinuacoes = 5;
 constexpr int PrimeiraEsperaMs = 1000;
 constexpr qint64 AvancoQueRenova = 1024 * 1024;
+// What arrived reaches the disk and its record this often, so that a killed
+// program or a crash loses no more than about this much of the transfer.
+constexpr qint64 IntervaloDoRegistroMs = 500;
 
 // Raised from inside the receiver; never leave the download.
 struct ContinuacaoRecusada // not the continuation asked for: the cut stands
 {};
 struct ContinuacaoInvalida : ContinuacaoRecusada // a continuation that contradicts itself or the file
+{};
+struct ContinuacaoForaDoArquivo : ContinuacaoRecusada // a 416: the file is asked for again from its start
 {};
 
 // One download: the first round (the answer, a confirmation page), then,
@@ -39,7 +45,7 @@ public:
     Transferencia(ClienteHttp &cliente, const QString &destino, const std::function<void(qint64, qint64)> &aoProgredir, Relogio &relogio)
         : m_cliente(cliente),
           m_parcial(destino + QLatin1String(SufixoDoParcial)),
-          m_registro(destino + QLatin1String(SufixoDoRegistro)),
+          m_arquivoDoRegistro(destino + QLatin1String(SufixoDoRegistro)),
           m_arquivo(destino),
           m_aoProgredir(aoProgredir),
           m_relogio(relogio)
@@ -58,6 +64,7 @@ private:
     void AbrirOParcial(const QUrl &endereco);
     void GravarRegistro();
     void AtualizarRegistro(qint64 noDisco);
+    void RecomecarDoZero();
     QList<QByteArray> CabecalhosDaContinuacao() const;
     enum class Modo { Arquivo, Pagina, Erro };
     enum class Desfecho { Completo, Parcial, Cortado };
@@ -84,9 +91,10 @@ private:
 
     ClienteHttp &m_cliente;
     const QString m_parcial;
-    const QString m_registro;
-    QFile m_arquivoDoRegistro; // before m_arquivo, which reports to it until its end
+    ArquivoDeControle m_arquivoDoRegistro; // before m_arquivo, which reports to it until its end
     RegistroDoParcial m_dadosDoRegistro;
+    bool m_continuavel = false; // a record stands for the partial: it can be continued
+    qint64 m_ultimoAssento = 0; // when the bytes last reached the disk
     GravacaoSegura m_arquivo;
     const std::function<void(qint64, qint64)> &m_aoProgredir;
     Relogio &m_relogio;
@@ -105,25 +113,31 @@ private:
     std::optional<PedidoDeContinuacao> m_continuacao; // while one is under way
     qint64 m_fimDaFaixa = -1;                         // where the present continuation's body ends
     bool m_naPrimeiraRodada = true;
-    bool m_invalida = false; // the server contradicted itself: its bytes are not kept
+    bool m_recomecouDoZero = false; // after a 416, once
+    bool m_invalida = false;        // the server contradicted itself: its bytes are not kept
 };
 
 // A partial of this download that can be continued is opened after the
-// bytes it is trusted with; anything else of that name is removed.
+// bytes it is trusted with; anything else of that name is removed. Of a
+// partial that already holds every byte, the last one is asked for again:
+// its answer proves that the file is still the one whose bytes are kept.
 void Transferencia::AbrirOParcial(const QUrl &endereco)
 {
     m_dadosDoRegistro.endereco = endereco.toEncoded();
-    QFile antigo(m_registro);
-    const std::optional<RegistroDoParcial> registro = antigo.open(QIODevice::ReadOnly) ? LerRegistro(antigo.read(4096)) : std::nullopt;
-    antigo.close();
-    const qint64 confiavel = registro ? std::min(registro->noDisco, QFileInfo(m_parcial).size()) : 0;
-    if (!registro || !ParcialContinuavel(*registro, m_dadosDoRegistro.endereco) || confiavel <= 0) {
-        QFile::remove(m_registro);
-        QFile::remove(m_parcial);
+    const std::optional<QByteArray> texto = m_arquivoDoRegistro.Ler(4096);
+    const std::optional<RegistroDoParcial> registro = texto ? LerRegistro(*texto) : std::nullopt;
+    if (!registro || !ParcialContinuavel(*registro, m_dadosDoRegistro.endereco)) {
+        m_arquivoDoRegistro.Apagar();
+        ApagarArquivo(m_parcial);
         m_arquivo.AbrirParcial(m_parcial, 0);
         return;
     }
-    m_arquivo.AbrirParcial(m_parcial, confiavel);
+    m_arquivo.AbrirParcial(m_parcial, std::min(registro->noDisco, registro->total - 1));
+    const qint64 confiavel = m_arquivo.Gravados();
+    if (confiavel <= 0) {
+        m_arquivoDoRegistro.Apagar();
+        return;
+    }
     m_total = registro->total;
     m_validador = registro->validador;
     m_mostrados = confiavel;
@@ -132,36 +146,43 @@ void Transferencia::AbrirOParcial(const QUrl &endereco)
     GravarRegistro(); // what this run adds is counted in it
 }
 
-// Written whole when the file's answer is known, before any of its bytes.
+// Written whole when the file's answer is known, before any of its bytes;
+// only a partial that can be continued (a total, a validator) has one.
 void Transferencia::GravarRegistro()
 {
     m_dadosDoRegistro.total = m_total;
     m_dadosDoRegistro.validador = m_validador;
     m_dadosDoRegistro.noDisco = m_arquivo.Gravados() == 0 ? 0 : std::min(m_dadosDoRegistro.noDisco, m_arquivo.Gravados());
-    m_arquivoDoRegistro.close();
-    m_arquivoDoRegistro.setFileName(m_registro);
-    if (m_arquivoDoRegistro.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_arquivoDoRegistro.write(TextoDoRegistro(m_dadosDoRegistro));
-        m_arquivoDoRegistro.flush();
+    m_continuavel = ParcialContinuavel(m_dadosDoRegistro, m_dadosDoRegistro.endereco);
+    if (!m_continuavel) {
+        m_arquivoDoRegistro.Apagar();
+        return;
     }
+    m_arquivoDoRegistro.Gravar(TextoDoRegistro(m_dadosDoRegistro));
+    m_ultimoAssento = m_relogio.AgoraMs();
 }
 
 // Only the count changes, in the same room: the record never passes through a shorter state.
 void Transferencia::AtualizarRegistro(qint64 noDisco)
 {
-    if (!m_arquivoDoRegistro.isOpen())
+    if (!m_continuavel)
         return;
     m_dadosDoRegistro.noDisco = noDisco;
-    m_arquivoDoRegistro.seek(0);
-    m_arquivoDoRegistro.write(TextoDoRegistro(m_dadosDoRegistro));
-    m_arquivoDoRegistro.flush();
+    m_arquivoDoRegistro.Gravar(TextoDoRegistro(m_dadosDoRegistro));
+}
+
+// The record lets go of the bytes before the file does.
+void Transferencia::RecomecarDoZero()
+{
+    AtualizarRegistro(0);
+    m_arquivo.Recomecar();
 }
 
 QList<QByteArray> Transferencia::CabecalhosDaContinuacao() const
 {
     QList<QByteArray> pedido;
     // A weak tag cannot prove the bytes kept are the file's: the file starts over.
-    if (m_continuacao && m_validador.tipo != Validador::Tipo::SoFraco) {
+    if (m_continuacao && m_continuacao->inicio > 0 && m_validador.tipo != Validador::Tipo::SoFraco) {
         pedido.append("Range: bytes=" + QByteArray::number(m_continuacao->inicio) + '-');
         if (!m_validador.valor.isEmpty())
             pedido.append("If-Range: " + m_validador.valor);
@@ -174,14 +195,14 @@ void Transferencia::AoComecar(const RespostaHttp &resposta)
     m_cabecalho = resposta;
     m_retido.clear();
     // A partial's first round may still meet a page or an error first.
-    const bool arquivo = resposta.status == 206 || (resposta.status == 200 && !EhPaginaEmVezDoArquivo(resposta));
+    const bool arquivo = resposta.status == 206 || resposta.status == 416 || (resposta.status == 200 && !EhPaginaEmVezDoArquivo(resposta));
     if (m_continuacao && (arquivo || !m_naPrimeiraRodada)) {
         ComecarContinuacao(resposta);
         return;
     }
     m_modo = resposta.status != 200 ? Modo::Erro : EhPaginaEmVezDoArquivo(resposta) ? Modo::Pagina : Modo::Arquivo;
     if (m_modo == Modo::Arquivo) {
-        m_total = TamanhoAnunciado(resposta);
+        m_total = resposta.tamanho;
         m_doArquivo = resposta.endereco;
         m_validador = ValidadorDaResposta(resposta);
         GravarRegistro();
@@ -195,9 +216,10 @@ void Transferencia::ComecarContinuacao(const RespostaHttp &resposta)
     switch (avaliacao.veredito) {
     case Veredito::Recusada: throw ContinuacaoRecusada();
     case Veredito::Invalida: throw ContinuacaoInvalida();
+    case Veredito::ForaDoArquivo: throw ContinuacaoForaDoArquivo();
     case Veredito::Recomeca:
         // The whole file comes again, and this answer now stands for it.
-        m_arquivo.Recomecar();
+        RecomecarDoZero();
         m_base = 0;
         m_validador = ValidadorDaResposta(resposta);
         break;
@@ -221,6 +243,10 @@ void Transferencia::AoReceber(QByteArrayView bloco)
             throw ContinuacaoInvalida(); // more than its range: not one byte of it is written
         try {
             m_arquivo.Escrever(bloco);
+            if (m_continuavel && m_relogio.AgoraMs() - m_ultimoAssento >= IntervaloDoRegistroMs) {
+                m_arquivo.Assentar();
+                m_ultimoAssento = m_relogio.AgoraMs();
+            }
         } catch (...) {
             m_falhaAoGravar = true;
             throw;
@@ -271,25 +297,31 @@ std::optional<ResultadoDoDownload> Transferencia::PrimeiraRodada(const QUrl &end
 
 // The line dropped in the middle of the file: its own address is asked (no
 // confirmation again, the same cookies) for the rest, as long as it is
-// still the same file.
+// still the same file. Only cuts count as failed tries: an honest range
+// that ends early is progress, asked on at once; and the file growing by
+// AvancoQueRenova since the last renewal starts the count anew, whatever
+// the size of the pieces that made it grow.
 void Transferencia::Continuar(std::exception_ptr corte)
 {
-    qint64 maisLonge = m_arquivo.Gravados();
+    qint64 renovadoEm = m_arquivo.Gravados();
+    qint64 maisLonge = renovadoEm;
     bool esperar = true;
-    for (int seguidas = 0;;) {
-        if (seguidas == MaximoDeContinuacoes)
+    for (int falhas = 0;;) {
+        if (falhas == MaximoDeContinuacoes)
             FalharComOCorte(corte);
         if (esperar)
-            m_relogio.Esperar(PrimeiraEsperaMs << seguidas);
-        ++seguidas;
+            m_relogio.Esperar(PrimeiraEsperaMs << falhas);
         const Desfecho desfecho = Tentar(corte);
         if (desfecho == Desfecho::Completo)
             return;
-        // An honest range that ends early is asked on at once; a cut waits.
         esperar = desfecho == Desfecho::Cortado;
-        if (m_arquivo.Gravados() >= maisLonge + AvancoQueRenova)
-            seguidas = 0;
+        if (esperar)
+            ++falhas;
         maisLonge = std::max(maisLonge, m_arquivo.Gravados());
+        if (maisLonge - renovadoEm >= AvancoQueRenova) {
+            falhas = 0;
+            renovadoEm = maisLonge;
+        }
     }
 }
 
@@ -301,8 +333,17 @@ Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
         m_cliente.Get(m_doArquivo, m_receptor, CabecalhosDaContinuacao());
     } catch (const ContinuacaoInvalida &) {
         Invalida();
+    } catch (const ContinuacaoForaDoArquivo &) {
+        if (m_recomecouDoZero)
+            FalharComOCorte(corte);
+        // The server's file no longer reaches the bytes kept: it comes whole again, once.
+        m_recomecouDoZero = true;
+        RecomecarDoZero();
+        return Desfecho::Parcial;
     } catch (const ContinuacaoRecusada &) {
         FalharComOCorte(corte);
+    } catch (const RespostaContraditoria &) {
+        Invalida();
     } catch (const CorteDaTransferencia &) {
         corte = std::current_exception();
         return Desfecho::Cortado;
@@ -321,12 +362,12 @@ Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
 // The partial stays for a later try, or its record goes with it.
 void Transferencia::Encerrar(bool manter)
 {
-    if (manter && m_arquivo.Gravados() > 0) {
+    if (manter && m_continuavel && m_arquivo.Gravados() > 0) {
         m_arquivo.Manter();
         return;
     }
-    m_arquivoDoRegistro.close(); // Windows removes no open file
-    QFile::remove(m_registro);
+    m_continuavel = false;
+    m_arquivoDoRegistro.Apagar();
 }
 
 ResultadoDoDownload Transferencia::Executar(const QUrl &endereco)
@@ -335,9 +376,12 @@ ResultadoDoDownload Transferencia::Executar(const QUrl &endereco)
         const ResultadoDoDownload resultado = Baixar(endereco);
         Encerrar(resultado.tipo != ResultadoDoDownload::Tipo::Concluido); // a partial of before stays
         return resultado;
+    } catch (const RespostaContraditoria &) {
+        Encerrar(false); // the server contradicted itself: none of its bytes are kept
+        throw;
     } catch (...) {
-        // What arrived is kept unless the server or the disk made it untrustworthy.
-        Encerrar(!m_falhaAoGravar && !m_invalida);
+        // What reached the disk is kept, a full disk's included, unless the server made it untrustworthy.
+        Encerrar(!m_invalida);
         throw;
     }
 }
@@ -354,7 +398,7 @@ ResultadoDoDownload Transferencia::Baixar(const QUrl &endereco)
             // The partial is not this file's any more (another file, another
             // total, an answer that cannot be trusted): it starts over.
             m_continuacao.reset();
-            m_arquivo.Recomecar();
+            RecomecarDoZero();
             m_mostrados = 0;
             if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
                 return *resultado;

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 std::filesystem::path CaminhoDoSistema(const std::u16string &caminho)
 {
@@ -14,9 +17,92 @@ int CriarArquivoNovo(const std::filesystem::path &caminho)
     return ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-int AbrirOuCriarArquivo(const std::filesystem::path &caminho)
+int AbrirArquivoProprio(const std::filesystem::path &caminho, Abertura abertura)
 {
-    return ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const bool criar = abertura == Abertura::CriandoNoLugar;
+    // A few rounds: each removes one thing that stood in the file's place.
+    for (int rodada = 0; rodada < 4; ++rodada) {
+        const int descritor = ::open(caminho.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (criar ? O_CREAT : 0), 0666);
+        struct stat estado
+        {};
+        if (descritor < 0) {
+            if (errno != ELOOP || !criar)
+                return -1;
+        } else if (::fstat(descritor, &estado) != 0) {
+            const int erro = errno;
+            ::close(descritor);
+            errno = erro;
+            return -1;
+        } else if (S_ISREG(estado.st_mode) && estado.st_nlink == 1) {
+            return descritor;
+        } else {
+            ::close(descritor);
+            if (S_ISDIR(estado.st_mode) || !criar) {
+                errno = S_ISDIR(estado.st_mode) ? EISDIR : S_ISREG(estado.st_mode) ? EMLINK : ELOOP;
+                return -1;
+            }
+        }
+        if (::unlink(caminho.c_str()) != 0)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool EscreverTudo(int descritor, const char *dados, std::int64_t tamanho, std::int64_t &escritos)
+{
+    escritos = 0;
+    while (escritos < tamanho) {
+        const ssize_t n = ::write(descritor, dados + escritos, size_t(tamanho - escritos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        escritos += n;
+    }
+    return true;
+}
+
+bool AjustarTamanho(int descritor, std::int64_t tamanho)
+{
+    return ::ftruncate(descritor, off_t(tamanho)) == 0 && ::lseek(descritor, off_t(tamanho), SEEK_SET) == off_t(tamanho);
+}
+
+std::int64_t TamanhoDoArquivo(int descritor)
+{
+    struct stat estado
+    {};
+    return ::fstat(descritor, &estado) == 0 ? std::int64_t(estado.st_size) : -1;
+}
+
+std::string LerDoInicio(int descritor, std::size_t maximo)
+{
+    std::string lido(maximo, '\0');
+    const ssize_t n = ::pread(descritor, lido.data(), maximo, 0);
+    lido.resize(n > 0 ? size_t(n) : 0);
+    return lido;
+}
+
+bool RegravarDoInicio(int descritor, const char *dados, std::int64_t tamanho)
+{
+    std::int64_t escritos = 0;
+    while (escritos < tamanho) {
+        const ssize_t n = ::pwrite(descritor, dados + escritos, size_t(tamanho - escritos), off_t(escritos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        escritos += n;
+    }
+    return true;
+}
+
+void FecharArquivo(int descritor)
+{
+    ::close(descritor);
 }
 
 bool GravarNoDisco(int descritor)

@@ -5,9 +5,11 @@
 #include "platform/files/GravacaoNoDisco.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 
@@ -35,16 +37,20 @@ GravacaoSegura::~GravacaoSegura()
     Descartar();
 }
 
+void GravacaoSegura::FalharAoAbrir(int erro, const QString &caminho)
+{
+    m_motivo = CausaDaFalha(erro, QFileInfo(caminho).absolutePath());
+    FalharAoCriarArquivo(erro, caminho);
+}
+
 void GravacaoSegura::Abrir()
 {
     int erro = EISDIR;
     if (!QFileInfo(m_destino).isDir()) {
         for (int tentativa = 0; tentativa < 100; ++tentativa) {
             const QString caminho = m_destino + u'.' + SufixoAleatorio();
-            const int descritor = CriarArquivoNovo(CaminhoDoSistema(caminho.toStdU16String()));
-            if (descritor >= 0) {
-                m_arquivo = std::make_unique<QFile>(caminho);
-                m_arquivo->open(descritor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
+            m_descritor = CriarArquivoNovo(CaminhoDoSistema(caminho.toStdU16String()));
+            if (m_descritor >= 0) {
                 m_caminho = caminho;
                 return;
             }
@@ -53,33 +59,34 @@ void GravacaoSegura::Abrir()
                 break;
         }
     }
-    if (erro != EISDIR && m_modo == Modo::DiretoSeNaoHaTroca && QFileInfo(m_destino).isFile()) {
-        auto direto = std::make_unique<QFile>(m_destino);
-        if (direto->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            m_arquivo = std::move(direto);
+    if (erro != EISDIR && m_modo == Modo::DiretoSeNaoHaTroca) {
+        m_descritor = AbrirArquivoProprio(CaminhoDoSistema(m_destino.toStdU16String()), Abertura::SoOQueExiste);
+        if (m_descritor >= 0 && AjustarTamanho(m_descritor, 0)) {
             m_caminho = m_destino;
             m_direto = true;
             return;
         }
+        if (m_descritor >= 0 || errno == ELOOP || errno == EMLINK)
+            erro = errno;
+        Fechar();
     }
-    m_motivo = CausaDaFalha(erro, QFileInfo(m_destino).absolutePath());
-    throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(QDir::toNativeSeparators(m_destino), m_motivo));
+    FalharAoAbrir(erro, m_destino);
 }
 
 void GravacaoSegura::AbrirParcial(const QString &parcial, qint64 manter)
 {
-    const bool pasta = QFileInfo(m_destino).isDir();
-    const int descritor = pasta ? -1 : AbrirOuCriarArquivo(CaminhoDoSistema(parcial.toStdU16String()));
-    const int erro = pasta ? EISDIR : errno;
-    if (descritor < 0) {
-        m_motivo = CausaDaFalha(erro, QFileInfo(m_destino).absolutePath());
-        throw ErroPlataforma(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(QDir::toNativeSeparators(m_destino), m_motivo));
+    if (QFileInfo(m_destino).isDir())
+        FalharAoAbrir(EISDIR, m_destino);
+    m_descritor = AbrirArquivoProprio(CaminhoDoSistema(parcial.toStdU16String()), Abertura::CriandoNoLugar);
+    if (m_descritor < 0) {
+        const int erro = errno;
+        FalharAoAbrir(erro, erro == EISDIR ? parcial : m_destino); // only a folder there is the partial's own fault
     }
-    m_arquivo = std::make_unique<QFile>(parcial);
-    m_arquivo->open(descritor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle);
     m_caminho = parcial;
-    if (!m_arquivo->resize(manter) || !m_arquivo->seek(manter))
-        FalharAoGravar(m_arquivo->errorString());
+    const qint64 tem = TamanhoDoArquivo(m_descritor);
+    manter = std::clamp<qint64>(manter, 0, std::max<qint64>(tem, 0));
+    if (!AjustarTamanho(m_descritor, manter))
+        FalharNoSistema(errno);
     m_gravados = manter;
     m_inicioDoTrecho = manter;
 }
@@ -87,9 +94,19 @@ void GravacaoSegura::AbrirParcial(const QString &parcial, qint64 manter)
 void GravacaoSegura::Manter()
 {
     m_manter = true;
+    Assentar();
+}
+
+bool GravacaoSegura::Assentar()
+{
     // What was written reaches the disk before anything claims it.
-    if (m_arquivo && m_arquivo->flush() && GravarNoDisco(m_arquivo->handle()) && aoFicarNoDisco)
+    if (m_descritor < 0 || !GravarNoDisco(m_descritor))
+        return false;
+    m_inicioDoTrecho = m_gravados;
+    m_inicioDoAnterior = -1;
+    if (aoFicarNoDisco)
         aoFicarNoDisco(m_gravados);
+    return true;
 }
 
 void GravacaoSegura::FalharAoGravar(const QString &motivo)
@@ -98,14 +115,23 @@ void GravacaoSegura::FalharAoGravar(const QString &motivo)
     throw ErroPlataforma(QStringLiteral("Falha ao gravar %1: %2").arg(QDir::toNativeSeparators(m_destino), motivo));
 }
 
+void GravacaoSegura::FalharNoSistema(int erro)
+{
+    FalharAoGravar(CausaDaFalha(erro, QFileInfo(m_destino).absolutePath()));
+}
+
 void GravacaoSegura::Escrever(QByteArrayView bloco)
 {
-    // Flushed at once: a write the disk refuses must fail here, not later.
-    if (m_arquivo->write(bloco.data(), bloco.size()) != bloco.size() || !m_arquivo->flush())
-        FalharAoGravar(m_arquivo->errorString());
-    m_gravados += bloco.size();
+    // Straight to the system: a write the disk refuses fails here, with the
+    // bytes it did take counted.
+    std::int64_t escritos = 0;
+    const bool ok = EscreverTudo(m_descritor, bloco.data(), bloco.size(), escritos);
+    const int erro = errno;
+    m_gravados += escritos;
+    if (!ok)
+        FalharNoSistema(erro);
     if (m_gravados - m_inicioDoTrecho >= Trecho) {
-        EnviarTrechoAoDisco(m_arquivo->handle(), m_inicioDoTrecho, m_gravados - m_inicioDoTrecho, m_inicioDoAnterior);
+        EnviarTrechoAoDisco(m_descritor, m_inicioDoTrecho, m_gravados - m_inicioDoTrecho, m_inicioDoAnterior);
         if (m_inicioDoAnterior >= 0 && aoFicarNoDisco)
             aoFicarNoDisco(m_inicioDoTrecho);
         m_inicioDoAnterior = m_inicioDoTrecho;
@@ -115,8 +141,8 @@ void GravacaoSegura::Escrever(QByteArrayView bloco)
 
 void GravacaoSegura::Recomecar()
 {
-    if (!m_arquivo->resize(0) || !m_arquivo->seek(0))
-        FalharAoGravar(m_arquivo->errorString());
+    if (!AjustarTamanho(m_descritor, 0))
+        FalharNoSistema(errno);
     m_gravados = 0;
     m_inicioDoTrecho = 0;
     m_inicioDoAnterior = -1;
@@ -126,30 +152,35 @@ void GravacaoSegura::Concluir(const std::function<void(const QString &)> &confer
 {
     if (total >= 0 && m_gravados != total)
         FalharAoGravar(QStringLiteral("chegaram %1 bytes dos %2 do arquivo").arg(m_gravados).arg(total));
-    if (!m_arquivo->flush())
-        FalharAoGravar(m_arquivo->errorString());
-    if (!GravarNoDisco(m_arquivo->handle()))
-        FalharAoGravar(CausaDaFalha(errno, QFileInfo(m_destino).absolutePath()));
-    if (m_arquivo->size() != m_gravados)
-        FalharAoGravar(QStringLiteral("o disco guardou %1 bytes dos %2 recebidos").arg(m_arquivo->size()).arg(m_gravados));
-    if (conferir)
-        conferir(m_caminho);
-    // A temporary file's close() keeps its handle open; only its end lets
-    // go of it, and Windows neither renames nor removes an open file.
-    m_arquivo.reset();
-    if (!m_direto && !SubstituirArquivo(CaminhoDoSistema(m_caminho.toStdU16String()), CaminhoDoSistema(m_destino.toStdU16String())))
-        FalharAoGravar(CausaDaFalha(errno, QFileInfo(m_destino).absolutePath()));
-    m_concluido = true;
-    const qint64 noDisco = QFileInfo(m_destino).size();
+    if (!GravarNoDisco(m_descritor))
+        FalharNoSistema(errno);
+    const qint64 noDisco = TamanhoDoArquivo(m_descritor);
     if (noDisco != m_gravados)
         FalharAoGravar(QStringLiteral("o disco guardou %1 bytes dos %2 recebidos").arg(noDisco).arg(m_gravados));
+    if (conferir)
+        conferir(m_caminho);
+    // Windows neither renames nor removes an open file.
+    Fechar();
+    if (!m_direto && !SubstituirArquivo(CaminhoDoSistema(m_caminho.toStdU16String()), CaminhoDoSistema(m_destino.toStdU16String())))
+        FalharNoSistema(errno);
+    m_concluido = true;
+    const qint64 posto = QFileInfo(m_destino).size();
+    if (posto != m_gravados)
+        FalharAoGravar(QStringLiteral("o disco guardou %1 bytes dos %2 recebidos").arg(posto).arg(m_gravados));
+}
+
+void GravacaoSegura::Fechar()
+{
+    if (m_descritor >= 0)
+        FecharArquivo(m_descritor);
+    m_descritor = -1;
 }
 
 void GravacaoSegura::Descartar()
 {
     if (m_caminho.isEmpty() || m_concluido)
         return;
-    m_arquivo.reset();
+    Fechar();
     if (m_manter)
         return;
     if (!m_direto)

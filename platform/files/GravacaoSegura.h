@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 // A body written to a file that appears under its name only once whole: the
 // bytes go into a temporary file beside it ("<name>.XXXXXX"); Concluir()
@@ -14,7 +12,8 @@
 // and on every failure, the old file stays as it was; a temporary file that
 // was not put in place is removed with this object. Stretches already
 // written are sent to the disk while the writing goes on, so the final flush
-// is short.
+// is short. Nothing is ever written through a link (Abertura in
+// GravacaoNoDisco.h), and every failure is told in the user's words.
 class GravacaoSegura final
 {
 public:
@@ -34,12 +33,17 @@ public:
     // ErroPlataforma "Falha ao gravar <destino>: <motivo>" (a full disk among them).
     void Escrever(QByteArrayView bloco);
     // Writes into the file `parcial` instead of a temporary one, going on
-    // after its first `manter` bytes (what a former try left); the same
-    // errors as Abrir().
+    // after at most `manter` of its bytes (what a former try left; fewer
+    // when it holds fewer); a link or a file with other names in its place
+    // is removed first. The same errors as Abrir(), naming `parcial` when a
+    // folder stands in its place.
     void AbrirParcial(const QString &parcial, qint64 manter);
     // Flushes the file being written to the disk and keeps it where it is
     // when this object ends without Concluir(), for a later try to go on.
     void Manter();
+    // Sends every byte written so far to the disk now and reports them
+    // through aoFicarNoDisco; false when the disk did not take them.
+    bool Assentar();
     // Called with the count of bytes known to be on the disk whenever it grows.
     std::function<void(qint64 noDisco)> aoFicarNoDisco;
 
@@ -57,11 +61,14 @@ public:
 
 private:
     [[noreturn]] void FalharAoGravar(const QString &motivo);
+    [[noreturn]] void FalharNoSistema(int erro);
+    [[noreturn]] void FalharAoAbrir(int erro, const QString &caminho);
+    void Fechar();
     void Descartar();
 
     QString m_destino;
     Modo m_modo;
-    std::unique_ptr<QFile> m_arquivo;
+    int m_descritor = -1;
     QString m_caminho;     // the file being written: the temporary one, or the destination itself
     bool m_direto = false; // writing into the destination itself
     bool m_concluido = false;

@@ -20,7 +20,8 @@ struct RespostaHttp
     int status = 0;
     QUrl endereco; // of the final answer, after redirects
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
-    QByteArray corpo; // empty when the body went to a receiver
+    QByteArray corpo;    // empty when the body went to a receiver
+    qint64 tamanho = -1; // the body's length as the client holds the answer to it (Content-Length); -1 without one
 
     QByteArray Cabecalho(QByteArrayView nome) const; // case-insensitive; empty when absent
 };
@@ -37,6 +38,14 @@ public:
 
 // The user's sentence for an answer that is not what was asked of the server.
 QString RespostaInvalida(const QString &servidor);
+
+// A body that contradicts its own answer (more or fewer bytes than its
+// length, under any framing): none of its bytes can be trusted.
+class RespostaContraditoria final : public ErroPlataforma
+{
+public:
+    explicit RespostaContraditoria(const QString &servidor) : ErroPlataforma(RespostaInvalida(servidor)) {}
+};
 
 // The charset parameter of a Content-Type, without quotes; "UTF-8" when it
 // has none or names "utf-8" in any case.

@@ -218,9 +218,12 @@ void Troca::ConferirCompleta()
     if (m_resposta.status == 0)
         throw ErroPlataforma(SoRespostaProvisoria(Servidor(), m_interino));
     if (m_esperado >= 0 && m_corpoDaResposta > m_esperado)
-        throw ErroPlataforma(RespostaInvalida(Servidor()));
-    if (m_esperado >= 0 && m_corpoDaResposta < m_esperado)
+        throw RespostaContraditoria(Servidor());
+    if (m_esperado >= 0 && m_corpoDaResposta < m_esperado) {
+        if (m_emPedacos)
+            throw RespostaContraditoria(Servidor()); // its chunks ended short of its length
         Lancar(EncerrouAntes(Servidor()), !m_fechamentoTls);
+    }
     if (m_ateFechar && m_fechamentoVisivel && !m_fechamentoTls)
         Lancar(EncerrouAntes(Servidor()), true);
 }
@@ -450,7 +453,11 @@ void Troca::FimDoBloco()
     curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &doCurl);
     if (transferencia.isEmpty() && temCorpo && qint64(doCurl) != *tamanho)
         throw ErroPlataforma(RespostaInvalida(Servidor()));
-    m_esperado = transferencia.isEmpty() && temCorpo ? *tamanho : -1;
+    // A length beside chunked framing still binds the body: one that
+    // disagrees with its chunks is a server contradicting itself.
+    m_emPedacos = m_podeHaverTrailers;
+    m_esperado = (transferencia.isEmpty() || m_emPedacos) && temCorpo ? *tamanho : -1;
+    m_resposta.tamanho = m_esperado;
     m_ateFechar = transferencia.isEmpty() && *tamanho < 0 && temCorpo;
     m_corpoDaResposta = 0;
     // A body held in memory: one that announces more than its ceiling is
@@ -563,6 +570,8 @@ void Troca::Receber(QByteArrayView dados)
     m_leuCorpo = true;
     m_movidos += dados.size();
     m_corpoDaResposta += dados.size();
+    if (m_esperado >= 0 && m_corpoDaResposta > m_esperado)
+        throw RespostaContraditoria(Servidor()); // not one byte past its length reaches the receiver
     if (!m_comecou)
         Comecar();
     if (m_receptor) {

@@ -109,6 +109,7 @@ private:
     qsizetype m_bytesDeCabecalho = 0;
     bool m_esperaStatus = true;
     bool m_podeHaverTrailers = false;
+    bool m_emPedacos = false; // chunked framing
     RespostaHttp m_resposta;
     QString m_servidorDaResposta;
     bool m_comecou = false;

@@ -253,6 +253,7 @@ private slots:
         } else if (caso == u"cortado") {
             Rota r = Arquivo(ConteudoGerado(0, 4 * 1024 * 1024));
             r.cortarEm = 1024 * 1024;
+            r.etags = {"\"v1\""}; // what proves the bytes kept, so that they can be continued
             m_host.Definir(alvo, r);
         } else if (caso == u"lento") {
             Rota r = Arquivo("tarde demais");

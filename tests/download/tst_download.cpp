@@ -123,7 +123,8 @@ private slots:
         QTEST(ValidadorDaResposta(resposta), "validador");
     }
 
-    // An answer to "Range: bytes=1048576-" of a 3,145,728-byte file known by the tag "v1".
+    // An answer to "Range: bytes=1048576-" of a 3,145,728-byte file known by
+    // the tag "v1"; its length as the client read it (-1 none).
     void avaliacaoDaContinuacao_data()
     {
         using A = AvaliacaoDaContinuacao;
@@ -131,34 +132,34 @@ private slots:
         QTest::addColumn<qint64>("total"); // the download's, -1 unknown
         QTest::addColumn<int>("status");
         QTest::addColumn<Cabecalhos>("cabecalhos");
+        QTest::addColumn<qint64>("tamanho");
         QTest::addColumn<A>("avaliacao");
         const QPair<QByteArray, QByteArray> v1{"ETag", "\"v1\""};
         const auto faixa = [](const char *valor) { return QPair<QByteArray, QByteArray>{"Content-Range", valor}; };
-        const auto tamanho = [](qint64 n) { return QPair<QByteArray, QByteArray>{"Content-Length", QByteArray::number(n)}; };
         const qint64 T = 3145728;
-        QTest::newRow("the rest") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(2097152)}
+        const qint64 sem = -1;
+        QTest::newRow("the rest") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728")} << qint64(2097152)
                                   << A{V::Aceita, 3145727, T};
-        QTest::newRow("the rest, no length") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728")}
+        QTest::newRow("the rest, no length") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728")} << sem
                                              << A{V::Aceita, 3145727, T};
         QTest::newRow("an honest shorter range")
-            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-1310719/3145728"), tamanho(262144)} << A{V::Aceita, 1310719, T};
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-1310719/3145728")} << qint64(262144) << A{V::Aceita, 1310719, T};
         QTest::newRow("total from the range when unknown")
-            << qint64(-1) << 206 << Cabecalhos{v1, faixa("bytes 1048576-1310719/3145728")} << A{V::Aceita, 1310719, T};
+            << qint64(-1) << 206 << Cabecalhos{v1, faixa("bytes 1048576-1310719/3145728")} << sem << A{V::Aceita, 1310719, T};
         QTest::newRow("the rest claimed, half its length")
-            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(1048576)} << A{V::Invalida};
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728")} << qint64(1048576) << A{V::Invalida};
         QTest::newRow("5,000 more than the range")
-            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), tamanho(2102152)} << A{V::Invalida};
-        QTest::newRow("another total") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3150727/3150728")} << A{V::Invalida};
-        QTest::newRow("end past the total") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145728/3145728")} << A{V::Invalida};
-        QTest::newRow("a length that does not read")
-            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728"), {"Content-Length", "muitos"}} << A{V::Invalida};
-        QTest::newRow("unknown total twice") << qint64(-1) << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/*")} << A{};
-        QTest::newRow("another start") << T << 206 << Cabecalhos{v1, faixa("bytes 1048577-3145727/3145728")} << A{};
-        QTest::newRow("another tag") << T << 206 << Cabecalhos{{"ETag", "\"v2\""}, faixa("bytes 1048576-3145727/3145728")} << A{};
-        QTest::newRow("no Content-Range") << T << 206 << Cabecalhos{v1} << A{};
-        QTest::newRow("416") << T << 416 << Cabecalhos{faixa("bytes */3145728")} << A{};
-        QTest::newRow("a page") << T << 200 << Cabecalhos{{"Content-Type", "text/html"}} << A{};
-        QTest::newRow("the whole file again") << T << 200 << Cabecalhos{{"ETag", "\"v2\""}, tamanho(4000000)}
+            << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/3145728")} << qint64(2102152) << A{V::Invalida};
+        QTest::newRow("another total") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3150727/3150728")} << sem << A{V::Invalida};
+        QTest::newRow("end past the total") << T << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145728/3145728")} << sem << A{V::Invalida};
+        QTest::newRow("unknown total twice") << qint64(-1) << 206 << Cabecalhos{v1, faixa("bytes 1048576-3145727/*")} << sem << A{};
+        QTest::newRow("another start") << T << 206 << Cabecalhos{v1, faixa("bytes 1048577-3145727/3145728")} << sem << A{};
+        QTest::newRow("another tag") << T << 206 << Cabecalhos{{"ETag", "\"v2\""}, faixa("bytes 1048576-3145727/3145728")} << sem << A{};
+        QTest::newRow("no Content-Range") << T << 206 << Cabecalhos{v1} << sem << A{};
+        QTest::newRow("416: the file is asked for from its start")
+            << T << 416 << Cabecalhos{faixa("bytes */3145728")} << sem << A{V::ForaDoArquivo};
+        QTest::newRow("a page") << T << 200 << Cabecalhos{{"Content-Type", "text/html"}} << sem << A{};
+        QTest::newRow("the whole file again") << T << 200 << Cabecalhos{{"ETag", "\"v2\""}} << qint64(4000000)
                                               << A{V::Recomeca, -1, 4000000};
     }
     void avaliacaoDaContinuacao()
@@ -166,9 +167,11 @@ private slots:
         QFETCH(qint64, total);
         QFETCH(int, status);
         QFETCH(Cabecalhos, cabecalhos);
+        QFETCH(qint64, tamanho);
         RespostaHttp resposta;
         resposta.status = status;
         resposta.cabecalhos = cabecalhos;
+        resposta.tamanho = tamanho;
         const PedidoDeContinuacao pedido{1048576, total, Validador{Validador::Tipo::Etag, "\"v1\""}};
         QTEST(AvaliarContinuacao(pedido, resposta), "avaliacao");
     }

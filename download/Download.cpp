@@ -83,6 +83,13 @@ QString MensagemDeNomeRecusado(const QString &nome)
         .arg(nome);
 }
 
+QString MensagemDeNomeLongoDemais(const QString &nome)
+{
+    return QStringLiteral("\u26A0 O arquivo \"%1\" não pode ser salvo: o nome, com o caminho da pasta, é longo demais "
+                          "para o sistema de arquivos.")
+        .arg(nome);
+}
+
 PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, QStringView selecao, const QString &prefixoDownload,
                                  const QString &pastaDoExecutavel)
 {
@@ -94,9 +101,12 @@ PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, QStringView se
     }
     const PartesDaSelecao partes = DividirSelecao(selecao);
     const QString destino = CaminhoDeDestino(pastaDoExecutavel, partes);
-    if (!NomeDeArquivoAceito(partes.nomeDoArquivo) || !NomeDeArquivoAceito(partes.pastaDaCategoria)
-        || !CabeNoSistema(partes.nomeDoArquivo, destino, SistemaDeArquivosDesteComputador)) {
+    if (!NomeDeArquivoAceito(partes.nomeDoArquivo) || !NomeDeArquivoAceito(partes.pastaDaCategoria)) {
         plano.recusa = MensagemDeNomeRecusado(partes.nomeDoArquivo);
+        return plano;
+    }
+    if (!CabeNoSistema(partes.nomeDoArquivo, destino, SistemaDeArquivosDesteComputador)) {
+        plano.recusa = MensagemDeNomeLongoDemais(partes.nomeDoArquivo);
         return plano;
     }
     plano.endereco = QUrl(prefixoDownload + CodificarIdentificador(LerEntrada(catalogo[*linha])->identificador));

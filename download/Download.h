@@ -46,6 +46,8 @@ bool CabeNoSistema(QStringView nome, QStringView caminho, SistemaDeArquivos sist
 
 // The message for a refused file name.
 QString MensagemDeNomeRecusado(const QString &nome);
+// The refusal of a name that is allowed but, with its folder, longer than the system takes.
+QString MensagemDeNomeLongoDemais(const QString &nome);
 
 // What a press of the download button does for a selection: refuse with a
 // message, or fetch `endereco` into `destino` inside `pastaDaCategoria`.

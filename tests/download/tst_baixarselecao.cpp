@@ -12,10 +12,14 @@
 #include "tests/support/RelogioManual.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <filesystem>
 
 #ifdef Q_OS_UNIX
 #include <grp.h>
@@ -333,14 +337,15 @@ private slots:
 
     void nomesRecusadosNadaCriam()
     {
+        // 251 bytes: its name while it is written would pass the file system's 255
+        const QString longo = u"Bios-"_s + QString(247, u'a') + u".bin"_s;
         for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s,
-                                     u"Bios-COM\u00B9.bin"_s,
-                                     // 251 bytes: its name while it is written would pass the file system's 255
-                                     u"Bios-"_s + QString(247, u'a') + u".bin"_s}) {
+                                     u"Bios-COM\u00B9.bin"_s, longo}) {
             m_catalogo = {chave + u";1X"_s};
             m_dialogs->caixas.clear();
             Baixar(chave);
-            QCOMPARE(m_dialogs->Textos(), QStringList{MensagemDeNomeRecusado(DividirSelecao(chave).nomeDoArquivo)});
+            const QString nome = DividirSelecao(chave).nomeDoArquivo;
+            QCOMPARE(m_dialogs->Textos(), QStringList{chave == longo ? MensagemDeNomeLongoDemais(nome) : MensagemDeNomeRecusado(nome)});
         }
         QCOMPARE(QDir(m_pasta->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
         QVERIFY(m_host.Pedidos().isEmpty());
@@ -721,6 +726,99 @@ private slots:
         QCOMPARE(vistos, pedidos);
     }
 
+    // Hosts that answer continuations in their own honest or dishonest ways:
+    // the file ends whole, or the server that contradicts itself leaves
+    // nothing behind, and the bar never passes the file's total.
+    void continuacoesQueOHostDecide_data()
+    {
+        constexpr qint64 MiB = 1024 * 1024;
+        const QByteArray v1 = "\"v1\"";
+        QTest::addColumn<Rota>("rota");
+        QTest::addColumn<bool>("parcialCompleto"); // a partial of every byte, its record counting them all, before the download
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<QByteArrayList>("pedidos"); // "Range|If-Range" of each request; empty: not checked
+        QTest::addColumn<QList<int>>("esperas");
+        Rota pecas = Arquivo({});
+        pecas.tamanhoGerado = 8000000;
+        pecas.faixas = true;
+        pecas.pecaDaFaixa = 256 * 1024;
+        pecas.cortes = {2000000};
+        pecas.etags = {v1};
+        QTest::newRow("256 KiB a continuation") << pecas << false << QString() << QByteArrayList() << QList<int>{1000};
+        Rota inteiro = Arquivo({});
+        inteiro.tamanhoGerado = 3 * MiB;
+        inteiro.faixas = true;
+        inteiro.etags = {v1};
+        QTest::newRow("a partial of every byte: the last one proves it")
+            << inteiro << true << QString() << QByteArrayList{"bytes=3145727-|" + v1} << QList<int>{};
+        Rota mudou = inteiro;
+        mudou.etags = {"\"v2\""};
+        QTest::newRow("a partial of every byte of a file that changed")
+            << mudou << true << QString() << QByteArrayList{"bytes=3145727-|" + v1, "|"} << QList<int>{};
+        Rota recusa = inteiro;
+        recusa.recusarFaixas = true;
+        QTest::newRow("a partial of every byte, 416 to it")
+            << recusa << true << QString() << QByteArrayList{"bytes=3145727-|" + v1, "|"} << QList<int>{};
+        recusa.cortes = {MiB};
+        QTest::newRow("416 to every continuation: started over once")
+            << recusa << false << QString() << QByteArrayList{"|", "bytes=1048576-|" + v1, "|"} << QList<int>{1000};
+        Rota contraditoria = Arquivo("cinco");
+        contraditoria.pedacos = 2;
+        contraditoria.tamanhoAnunciado = 3;
+        contraditoria.etags = {v1};
+        QTest::newRow("chunks past their Content-Length")
+            << contraditoria << false << u"Resposta inválida do servidor 127.0.0.1"_s << QByteArrayList{"|"} << QList<int>{};
+        contraditoria.tamanhoAnunciado = 9;
+        QTest::newRow("chunks short of their Content-Length")
+            << contraditoria << false << u"Resposta inválida do servidor 127.0.0.1"_s << QByteArrayList{"|"} << QList<int>{};
+    }
+    void continuacoesQueOHostDecide()
+    {
+        QFETCH(Rota, rota);
+        QFETCH(bool, parcialCompleto);
+        QFETCH(QString, erro);
+        QFETCH(QByteArrayList, pedidos);
+        QFETCH(QList<int>, esperas);
+        m_host.Definir("/arquivo/host", rota);
+        const QUrl endereco(m_host.Url(u"/arquivo/host"_s));
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(u"placa.bvr"_s);
+        Gravar(destino, Antigo);
+        const qint64 total = rota.tamanhoGerado;
+        if (parcialCompleto) {
+            Gravar(destino + u".parcial"_s, ConteudoGerado(0, total));
+            Gravar(destino + u".parcial.registro"_s,
+                   TextoDoRegistro(RegistroDoParcial{endereco.toEncoded(), total, Validador{Validador::Tipo::Etag, "\"v1\""}, total}));
+        }
+        RelogioManual relogio;
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
+        QString obtido;
+        qint64 passou = 0; // bytes shown beyond the total shown with them
+        try {
+            const ResultadoDoDownload r = BaixarArquivo(
+                cliente, endereco, destino,
+                [&](qint64 esperado, qint64 lidos) {
+                    if (esperado > 0)
+                        passou = std::max(passou, lidos - esperado);
+                },
+                relogio);
+            QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
+        } catch (const ErroPlataforma &e) {
+            obtido = e.Mensagem();
+        }
+        QCOMPARE(obtido, erro);
+        QCOMPARE(passou, qint64(0));
+        QCOMPARE(relogio.esperas, esperas);
+        QCOMPARE(Ler(destino), erro.isEmpty() ? ConteudoGerado(0, total) : Antigo);
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"placa.bvr"_s});
+        if (!pedidos.isEmpty()) {
+            QByteArrayList vistos;
+            for (const Pedido &p : m_host.Pedidos())
+                vistos.append(p.Cabecalho("range") + '|' + p.Cabecalho("if-range"));
+            QCOMPARE(vistos, pedidos);
+        }
+    }
+
     // A download whose tries ran out keeps what arrived; the next download of
     // the entry continues it when the record and the file still prove it,
     // and starts over when they do not.
@@ -831,6 +929,181 @@ private slots:
         QCOMPARE(Ler(destino), ConteudoGerado(0, 40 * MiB));
         QCOMPARE(QDir(pasta.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{u"Pacote grande.zip"_s});
 #endif
+    }
+
+    // A process killed in the middle of a slow download loses at most about
+    // a second of it: the record counts, at the kill, at least what had
+    // arrived one second before, and the next download asks from there.
+    void processoMortoPerdeNoMaximoUmSegundo()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("the process is killed with SIGKILL");
+#else
+        constexpr qint64 Tamanho = 24 * 1024 * 1024;
+        Rota rota = Arquivo({});
+        rota.tamanhoGerado = Tamanho;
+        rota.faixas = true;
+        rota.etags = {"\"v1\""};
+        rota.bytesPorSegundo = 3 * 1024 * 1024;
+        m_host.Definir("/lento", rota);
+        QTemporaryDir pasta;
+        const QString destino = pasta.filePath(u"Pacote.zip"_s);
+        const QString parcial = destino + u".parcial"_s;
+        QProcess filho;
+        filho.start(QStringLiteral(TAVOLUNE_GRAVAR_COM_LIMITE), {u"download"_s, m_host.Url(u"/lento"_s), destino, HostHttps::ArquivoCa()});
+        QVERIFY(filho.waitForStarted(EsperaGenerosaMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(parcial).size() > 0, EsperaGenerosaMs);
+        // What the child had written, sampled on this side's clock.
+        QElapsedTimer desdeOPrimeiroByte;
+        desdeOPrimeiroByte.start();
+        QList<QPair<qint64, qint64>> amostras; // time, size
+        while (desdeOPrimeiroByte.elapsed() < 1500) {
+            amostras.append({desdeOPrimeiroByte.elapsed(), QFileInfo(parcial).size()});
+            QTest::qWait(5);
+        }
+        ::kill(pid_t(filho.processId()), SIGKILL);
+        const qint64 morte = desdeOPrimeiroByte.elapsed();
+        QVERIFY(filho.waitForFinished(EsperaGenerosaMs));
+        qint64 umSegundoAntes = 0;
+        for (const auto &[tempo, tamanho] : amostras) {
+            if (tempo <= morte - 1000)
+                umSegundoAntes = tamanho;
+        }
+        QVERIFY(umSegundoAntes > 0);
+        const std::optional<RegistroDoParcial> registro = LerRegistro(Ler(parcial + u".registro"_s));
+        QVERIFY(registro);
+        QVERIFY2(registro->noDisco >= umSegundoAntes && registro->noDisco <= QFileInfo(parcial).size(),
+                 qPrintable(u"%1 counted, %2 a second before the kill"_s.arg(registro->noDisco).arg(umSegundoAntes)));
+
+        rota.bytesPorSegundo = -1;
+        m_host.Definir("/lento", rota);
+        m_host.LimparPedidos();
+        RelogioManual relogio;
+        ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
+        BaixarArquivo(
+            cliente, QUrl(m_host.Url(u"/lento"_s)), destino, [](qint64, qint64) {}, relogio);
+        QCOMPARE(m_host.Pedidos().size(), 1);
+        QCOMPARE(m_host.Pedidos()[0].Cabecalho("range"), "bytes=" + QByteArray::number(registro->noDisco) + '-');
+        QCOMPARE(Ler(destino), ConteudoGerado(0, Tamanho));
+#endif
+    }
+
+    // A disk that fills up: the cause in Portuguese, the bytes that reached
+    // it kept as an exact prefix with a record that counts only them, and,
+    // once there is room, the next download goes on from there to the whole file.
+    void discoPequenoGuardaOQueCoube()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the small disk is a tmpfs mounted for the test");
+#else
+        constexpr qint64 MiB = 1024 * 1024;
+        const QString categoria = m_pasta->path() + u"/Bios"_s;
+        QDir().mkpath(categoria);
+        const auto montar = [&](const QString &opcoes) {
+            return QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, opcoes, u"tmpfs"_s, categoria}) == 0;
+        };
+        if (!montar(u"size=2m"_s))
+            QSKIP("no small disk can be mounted here (mounting a tmpfs needs root)");
+        const auto desmontar = qScopeGuard([&] { QProcess::execute(u"umount"_s, {categoria}); });
+        Rota rota = Arquivo({});
+        rota.tamanhoGerado = 3 * MiB;
+        rota.faixas = true;
+        rota.etags = {"\"v1\""};
+        m_host.Definir("/uc?export=download&id=1A15", rota);
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.last().tipo, DialogsGravados::Tipo::Erro);
+        QCOMPARE(m_dialogs->caixas.last().texto,
+                 u"Falha ao gravar "_s + QDir::toNativeSeparators(Destino()) + u": não há espaço livre no disco da pasta "_s
+                     + QDir::toNativeSeparators(categoria) + u'.');
+        const QString parcial = Destino() + u".parcial"_s;
+        const QByteArray guardado = Ler(parcial);
+        QVERIFY(guardado.size() > MiB && guardado == ConteudoGerado(0, guardado.size()));
+        const std::optional<RegistroDoParcial> registro = LerRegistro(Ler(parcial + u".registro"_s));
+        QVERIFY(registro);
+        QCOMPARE(registro->noDisco, qint64(guardado.size()));
+
+        QVERIFY(montar(u"remount,size=8m"_s));
+        m_host.LimparPedidos();
+        m_dialogs->caixas.clear();
+        Baixar();
+        QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
+        QCOMPARE(m_host.Pedidos().size(), 1);
+        QCOMPARE(m_host.Pedidos()[0].Cabecalho("range"), "bytes=" + QByteArray::number(guardado.size()) + '-');
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, 3 * MiB));
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+#endif
+    }
+
+    // A link in the place of the partial or of its record, pointing outside
+    // the folder: nothing is written through it, the file outside stays byte
+    // for byte, and the download ends in a regular file of its own.
+    void ligacoesNoLugarDosArquivosDoDownload_data()
+    {
+        QTest::addColumn<QString>("nome"); // of the file replaced by a link
+        QTest::addColumn<bool>("simbolica");
+        for (const bool simbolica : {true, false}) {
+            for (const char *nome : {".parcial", ".parcial.registro"}) {
+                const QByteArray linha = QByteArray(simbolica ? "symbolic link as " : "hard link as ") + nome;
+                QTest::newRow(linha.constData()) << QString::fromLatin1(nome) << simbolica;
+            }
+        }
+    }
+    void ligacoesNoLugarDosArquivosDoDownload()
+    {
+        QFETCH(QString, nome);
+        QFETCH(bool, simbolica);
+        constexpr qint64 Tamanho = 3 * 1024 * 1024;
+        const QByteArray alvo = "/uc?export=download&id=1A15";
+        Rota rota = Arquivo({});
+        rota.tamanhoGerado = Tamanho;
+        rota.faixas = true;
+        rota.etags = {"\"v1\""};
+        m_host.Definir(alvo, rota);
+        QTemporaryDir fora;
+        const QString deFora = fora.filePath(u"documento do técnico.txt"_s);
+        const QByteArray conteudoDeFora = "o trabalho de outra pessoa\n" + QByteArray(2 * 1024 * 1024, 'x');
+        Gravar(deFora, conteudoDeFora);
+        QDir().mkpath(m_pasta->path() + u"/Bios"_s);
+        const QString ligacao = Destino() + nome;
+        // The other file beside it, as a download cut at 1 MiB left it.
+        if (nome == u".parcial"_s)
+            Gravar(Destino() + u".parcial.registro"_s,
+                   TextoDoRegistro(RegistroDoParcial{m_host.Url(QString::fromLatin1(alvo)).toUtf8(), Tamanho,
+                                                     Validador{Validador::Tipo::Etag, "\"v1\""}, 1024 * 1024}));
+        else
+            Gravar(Destino() + u".parcial"_s, ConteudoGerado(0, 1024 * 1024));
+        if (simbolica)
+            QVERIFY(QFile::link(deFora, ligacao));
+        else if (!std::filesystem::exists(ligacao.toStdString()))
+            std::filesystem::create_hard_link(deFora.toStdString(), ligacao.toStdString());
+        Baixar();
+        QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
+        QCOMPARE(Ler(deFora), conteudoDeFora);
+        QVERIFY(!QFileInfo(Destino()).isSymLink());
+        QCOMPARE(Ler(Destino()), ConteudoGerado(0, Tamanho));
+        QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
+        QCOMPARE(QDir(fora.path()).entryList(QDir::Files), QStringList{u"documento do técnico.txt"_s});
+    }
+
+    // A folder in the place of one of the download's own files is told by its own name.
+    void pastaNoLugarDeUmArquivoDoDownload_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("the partial") << u".parcial"_s;
+        QTest::newRow("the record") << u".parcial.registro"_s;
+    }
+    void pastaNoLugarDeUmArquivoDoDownload()
+    {
+        QFETCH(QString, nome);
+        Rota rota = Arquivo("conteúdo");
+        rota.etags = {"\"v1\""};
+        m_host.Definir("/uc?export=download&id=1A15", rota);
+        QVERIFY(QDir().mkpath(Destino() + nome));
+        Baixar();
+        QCOMPARE(m_dialogs->caixas.last().texto,
+                 u"Não foi possível criar o arquivo "_s + QDir::toNativeSeparators(Destino() + nome)
+                     + u": existe uma pasta com esse nome."_s);
+        QVERIFY(!QFileInfo::exists(Destino()));
     }
 
     // Last: once the application is quitting, no later event loop of this process runs.

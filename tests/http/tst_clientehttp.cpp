@@ -396,6 +396,15 @@ private slots:
                                        << QByteArray();
         QTest::newRow("length 5, 5") << Pecas{Cabeca("Content-Length: 5, 5\r\n") + "hello"} << Fim::CloseNotify << 0 << QString()
                                      << QByteArray("hello");
+        // A length beside chunked framing binds the chunks too.
+        const QByteArray cincoEmPedacos = "2\r\nhe\r\n3\r\nllo\r\n0\r\n\r\n";
+        QTest::newRow("chunks past their length") << Pecas{Cabeca("Transfer-Encoding: chunked\r\nContent-Length: 3\r\n") + cincoEmPedacos}
+                                                  << Fim::CloseNotify << 0 << invalida << QByteArray();
+        QTest::newRow("chunks short of their length")
+            << Pecas{Cabeca("Transfer-Encoding: chunked\r\nContent-Length: 9\r\n") + cincoEmPedacos} << Fim::CloseNotify << 0 << invalida
+            << QByteArray();
+        QTest::newRow("chunks of their length") << Pecas{Cabeca("Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") + cincoEmPedacos}
+                                                << Fim::CloseNotify << 0 << QString() << QByteArray("hello");
         // The orderly close of one connection says nothing of the next one's.
         const QByteArray redireciona = "HTTP/1.1 302 Found\r\nContent-Length: 0\r\nLocation: ";
         QTest::newRow("close_notify, then a redirect's body cut by a bare FIN")

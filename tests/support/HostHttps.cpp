@@ -2,6 +2,7 @@
 
 #include "tests/support/Certificados.h"
 
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSslSocket>
@@ -48,6 +49,7 @@ QByteArray TextoDoStatus(int status)
     case 307: return "Temporary Redirect";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";
     default: return "Status";
     }
@@ -120,10 +122,16 @@ private:
         int status = m_rota.status;
         QByteArray extras;
         m_fim = m_total;
-        if (m_rota.faixas && faixa.startsWith("bytes=") && faixa.endsWith('-')) {
+        if (m_rota.recusarFaixas && faixa.startsWith("bytes=")) {
+            status = 416;
+            extras += "Content-Range: bytes */" + QByteArray::number(m_total) + "\r\n";
+            m_inicio = m_fim = 0;
+        } else if (m_rota.faixas && faixa.startsWith("bytes=") && faixa.endsWith('-')) {
             m_inicio = std::min(faixa.mid(6).chopped(1).toLongLong(), m_total);
             status = 206;
-            const qint64 ultimo = m_rota.faixaAte > m_inicio ? std::min(m_rota.faixaAte, m_total) - 1 : m_total - 1;
+            qint64 ultimo = m_rota.faixaAte > m_inicio ? std::min(m_rota.faixaAte, m_total) - 1 : m_total - 1;
+            if (m_rota.pecaDaFaixa > 0)
+                ultimo = std::min(ultimo, m_inicio + m_rota.pecaDaFaixa - 1);
             extras += "Content-Range: bytes " + QByteArray::number(m_inicio + m_rota.desvioDaFaixa) + '-' + QByteArray::number(ultimo) + '/'
                 + QByteArray::number(m_total) + "\r\n";
             m_fim = (m_rota.corpoDaFaixa >= 0 ? std::min(m_inicio + m_rota.corpoDaFaixa, ultimo + 1) : ultimo + 1) + m_rota.excessoDaFaixa;
@@ -138,7 +146,9 @@ private:
             cabecalho += "Content-Encoding: " + m_rota.compressao.split('-').first() + "\r\n";
         if (m_rota.pedacos > 0)
             cabecalho += "Transfer-Encoding: chunked\r\n";
-        else if (!m_rota.semTamanho)
+        if (m_rota.pedacos > 0 && m_rota.tamanhoAnunciado >= 0)
+            cabecalho += "Content-Length: " + QByteArray::number(m_rota.tamanhoAnunciado) + "\r\n";
+        else if (m_rota.pedacos <= 0 && !m_rota.semTamanho)
             cabecalho +=
                 "Content-Length: " + QByteArray::number(m_rota.tamanhoAnunciado >= 0 ? m_rota.tamanhoAnunciado : m_fim - m_inicio) + "\r\n";
         cabecalho += "Connection: close\r\n\r\n";
@@ -148,6 +158,7 @@ private:
             m_cortando = true;
         }
         m_enviados = m_inicio;
+        m_desdeOInicio.start();
         m_socket->write(cabecalho);
         Continuar();
     }
@@ -205,9 +216,19 @@ private:
         }
         if (!m_respondendo || m_fechando || !m_socket || m_limite < 0)
             return;
-        const qint64 bloco = m_rota.pedacos > 0 ? m_rota.pedacos : BlocoDeEnvio;
-        while (m_enviados < m_limite && m_socket->encryptedBytesToWrite() + m_socket->bytesToWrite() < 4 * BlocoDeEnvio) {
-            const qint64 n = std::min(bloco, m_limite - m_enviados);
+        const qint64 bloco = m_rota.pedacos > 0 ? m_rota.pedacos : m_rota.bytesPorSegundo > 0 ? BlocoDeEnvio / 16 : BlocoDeEnvio;
+        // At a set pace, only what the time so far allows goes out; the rest waits for a timer.
+        const qint64 permitido =
+            m_rota.bytesPorSegundo > 0 ? std::min(m_limite, m_inicio + m_rota.bytesPorSegundo * m_desdeOInicio.elapsed() / 1000) : m_limite;
+        if (permitido < m_limite && !m_ritmoAgendado) {
+            m_ritmoAgendado = true;
+            QTimer::singleShot(10, this, [this] {
+                m_ritmoAgendado = false;
+                Continuar();
+            });
+        }
+        while (m_enviados < permitido && m_socket->encryptedBytesToWrite() + m_socket->bytesToWrite() < 4 * BlocoDeEnvio) {
+            const qint64 n = std::min(bloco, permitido - m_enviados);
             const QByteArray dados = m_rota.tamanhoGerado >= 0 ? ConteudoGerado(m_enviados, n) : m_corpo.mid(m_enviados, n);
             if (m_rota.pedacos > 0) // with an extension, as the grammar allows
                 m_socket->write(QByteArray::number(n, 16) + ";parte=" + QByteArray::number(m_enviados) + "\r\n" + dados + "\r\n");
@@ -238,6 +259,8 @@ private:
     QByteArray m_corpo;
     qint64 m_inicio = 0; // of the range asked for
     bool m_cortando = false;
+    bool m_ritmoAgendado = false;
+    QElapsedTimer m_desdeOInicio;
     qint64 m_total = 0;
     qint64 m_fim = 0; // where the body stops: the total, or the end of a range
     qint64 m_limite = -1;

@@ -27,7 +27,7 @@ struct Rota
     bool interino = false;        // send a "100 Continue" answer first
     bool semTamanho = false;      // no Content-Length: the body ends when the connection closes
     qint64 cortarEm = -1;         // close the connection after this many body bytes
-    qint64 tamanhoAnunciado = -1; // announce this Content-Length, whatever the body's size
+    qint64 tamanhoAnunciado = -1; // announce this Content-Length, whatever the body's size (chunked bodies too)
     int atrasoMs = 0;             // wait this long before answering
     QByteArray exigirCookie;      // "name=value": answer 403 unless the request carries it
 
@@ -53,6 +53,12 @@ struct Rota
     qint64 faixaAte = -1;
     qint64 corpoDaFaixa = -1;
     qint64 excessoDaFaixa = 0;
+    // Every range answered with an honest 206 of at most this many bytes.
+    qint64 pecaDaFaixa = -1;
+    // Every range answered with 416, as for a file shorter than its start.
+    bool recusarFaixas = false;
+    // The body sent at this pace, in bytes a second (-1: as fast as it goes).
+    qint64 bytesPorSegundo = -1;
     int vez = 0; // set by the host: which answer of its route this is
 
     // Raw bytes instead of an answer: the pieces go out as they stand,

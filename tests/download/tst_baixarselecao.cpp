@@ -1052,26 +1052,29 @@ private slots:
     {
         QFETCH(QString, nome);
         QFETCH(bool, simbolica);
-        constexpr qint64 Tamanho = 3 * 1024 * 1024;
+        constexpr qint64 Tamanho = 20 * 1024 * 1024; // long enough for its record to be updated on the way
         const QByteArray alvo = "/uc?export=download&id=1A15";
         Rota rota = Arquivo({});
         rota.tamanhoGerado = Tamanho;
         rota.faixas = true;
         rota.etags = {"\"v1\""};
         m_host.Definir(alvo, rota);
+        // What a download cut at 1 MiB leaves; the link stands for one of the
+        // two, pointing to a file outside that reads as it would (another
+        // copy of the program's folder, say).
+        const QByteArray registro = TextoDoRegistro(RegistroDoParcial{m_host.Url(QString::fromLatin1(alvo)).toUtf8(), Tamanho,
+                                                                      Validador{Validador::Tipo::Etag, "\"v1\""}, 1024 * 1024});
+        const QByteArray parcial = ConteudoGerado(0, 1024 * 1024);
         QTemporaryDir fora;
-        const QString deFora = fora.filePath(u"documento do técnico.txt"_s);
-        const QByteArray conteudoDeFora = "o trabalho de outra pessoa\n" + QByteArray(2 * 1024 * 1024, 'x');
+        const QString deFora = fora.filePath(u"documento do técnico"_s);
+        const QByteArray conteudoDeFora = nome == u".parcial"_s ? parcial : registro;
         Gravar(deFora, conteudoDeFora);
         QDir().mkpath(m_pasta->path() + u"/Bios"_s);
         const QString ligacao = Destino() + nome;
-        // The other file beside it, as a download cut at 1 MiB left it.
         if (nome == u".parcial"_s)
-            Gravar(Destino() + u".parcial.registro"_s,
-                   TextoDoRegistro(RegistroDoParcial{m_host.Url(QString::fromLatin1(alvo)).toUtf8(), Tamanho,
-                                                     Validador{Validador::Tipo::Etag, "\"v1\""}, 1024 * 1024}));
+            Gravar(Destino() + u".parcial.registro"_s, registro);
         else
-            Gravar(Destino() + u".parcial"_s, ConteudoGerado(0, 1024 * 1024));
+            Gravar(Destino() + u".parcial"_s, parcial);
         if (simbolica)
             QVERIFY(QFile::link(deFora, ligacao));
         else if (!std::filesystem::exists(ligacao.toStdString()))
@@ -1082,7 +1085,7 @@ private slots:
         QVERIFY(!QFileInfo(Destino()).isSymLink());
         QCOMPARE(Ler(Destino()), ConteudoGerado(0, Tamanho));
         QCOMPARE(ArquivosDaCategoria(), QStringList{u"A15.bin"_s});
-        QCOMPARE(QDir(fora.path()).entryList(QDir::Files), QStringList{u"documento do técnico.txt"_s});
+        QCOMPARE(QDir(fora.path()).entryList(QDir::Files), QStringList{u"documento do técnico"_s});
     }
 
     // A folder in the place of one of the download's own files is told by its own name.

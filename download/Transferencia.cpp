@@ -25,9 +25,10 @@ constexpr qsizetype LimiteDoCorpoDeErro = 64 * 1024;
 constexpr int MaximoDeContinuacoes = 5;
 constexpr int PrimeiraEsperaMs = 1000;
 constexpr qint64 AvancoQueRenova = 1024 * 1024;
-// What arrived reaches the disk and its record this often, so that a killed
-// program or a crash loses no more than about this much of the transfer.
-constexpr qint64 IntervaloDoRegistroMs = 500;
+// However slowly bytes come, a stretch of them starts for the disk this
+// often, and the one before it is counted in the record once there: a
+// killed program or a crash loses no more than about two of these.
+constexpr qint64 IntervaloDoTrechoMs = 400;
 
 // Raised from inside the receiver; never leave the download.
 struct ContinuacaoRecusada // not the continuation asked for: the cut stands
@@ -94,7 +95,7 @@ private:
     ArquivoDeControle m_arquivoDoRegistro; // before m_arquivo, which reports to it until its end
     RegistroDoParcial m_dadosDoRegistro;
     bool m_continuavel = false; // a record stands for the partial: it can be continued
-    qint64 m_ultimoAssento = 0; // when the bytes last reached the disk
+    qint64 m_ultimoTrecho = 0;  // when the last stretch started for the disk
     GravacaoSegura m_arquivo;
     const std::function<void(qint64, qint64)> &m_aoProgredir;
     Relogio &m_relogio;
@@ -159,7 +160,7 @@ void Transferencia::GravarRegistro()
         return;
     }
     m_arquivoDoRegistro.Gravar(TextoDoRegistro(m_dadosDoRegistro));
-    m_ultimoAssento = m_relogio.AgoraMs();
+    m_ultimoTrecho = m_relogio.AgoraMs();
 }
 
 // Only the count changes, in the same room: the record never passes through a shorter state.
@@ -243,9 +244,9 @@ void Transferencia::AoReceber(QByteArrayView bloco)
             throw ContinuacaoInvalida(); // more than its range: not one byte of it is written
         try {
             m_arquivo.Escrever(bloco);
-            if (m_continuavel && m_relogio.AgoraMs() - m_ultimoAssento >= IntervaloDoRegistroMs) {
-                m_arquivo.Assentar();
-                m_ultimoAssento = m_relogio.AgoraMs();
+            if (m_continuavel && m_relogio.AgoraMs() - m_ultimoTrecho >= IntervaloDoTrechoMs) {
+                m_arquivo.EncerrarTrecho();
+                m_ultimoTrecho = m_relogio.AgoraMs();
             }
         } catch (...) {
             m_falhaAoGravar = true;

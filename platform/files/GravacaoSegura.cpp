@@ -94,19 +94,20 @@ void GravacaoSegura::AbrirParcial(const QString &parcial, qint64 manter)
 void GravacaoSegura::Manter()
 {
     m_manter = true;
-    Assentar();
+    // What was written reaches the disk before anything claims it.
+    if (m_descritor >= 0 && GravarNoDisco(m_descritor) && aoFicarNoDisco)
+        aoFicarNoDisco(m_gravados);
 }
 
-bool GravacaoSegura::Assentar()
+void GravacaoSegura::EncerrarTrecho()
 {
-    // What was written reaches the disk before anything claims it.
-    if (m_descritor < 0 || !GravarNoDisco(m_descritor))
-        return false;
+    if (m_gravados == m_inicioDoTrecho)
+        return;
+    EnviarTrechoAoDisco(m_descritor, m_inicioDoTrecho, m_gravados - m_inicioDoTrecho, m_inicioDoAnterior);
+    if (m_inicioDoAnterior >= 0 && aoFicarNoDisco)
+        aoFicarNoDisco(m_inicioDoTrecho);
+    m_inicioDoAnterior = m_inicioDoTrecho;
     m_inicioDoTrecho = m_gravados;
-    m_inicioDoAnterior = -1;
-    if (aoFicarNoDisco)
-        aoFicarNoDisco(m_gravados);
-    return true;
 }
 
 void GravacaoSegura::FalharAoGravar(const QString &motivo)
@@ -130,13 +131,8 @@ void GravacaoSegura::Escrever(QByteArrayView bloco)
     m_gravados += escritos;
     if (!ok)
         FalharNoSistema(erro);
-    if (m_gravados - m_inicioDoTrecho >= Trecho) {
-        EnviarTrechoAoDisco(m_descritor, m_inicioDoTrecho, m_gravados - m_inicioDoTrecho, m_inicioDoAnterior);
-        if (m_inicioDoAnterior >= 0 && aoFicarNoDisco)
-            aoFicarNoDisco(m_inicioDoTrecho);
-        m_inicioDoAnterior = m_inicioDoTrecho;
-        m_inicioDoTrecho = m_gravados;
-    }
+    if (m_gravados - m_inicioDoTrecho >= Trecho)
+        EncerrarTrecho();
 }
 
 void GravacaoSegura::Recomecar()

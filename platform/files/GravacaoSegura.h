@@ -41,9 +41,11 @@ public:
     // Flushes the file being written to the disk and keeps it where it is
     // when this object ends without Concluir(), for a later try to go on.
     void Manter();
-    // Sends every byte written so far to the disk now and reports them
-    // through aoFicarNoDisco; false when the disk did not take them.
-    bool Assentar();
+    // Ends the stretch being written here, as a full one ends: it starts on
+    // its way to the disk, and the stretch before it is waited for and
+    // reported. Called on a clock, it keeps what is known to be on the disk
+    // within two calls of what was written, however slowly bytes come.
+    void EncerrarTrecho();
     // Called with the count of bytes known to be on the disk whenever it grows.
     std::function<void(qint64 noDisco)> aoFicarNoDisco;
 

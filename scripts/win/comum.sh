@@ -18,3 +18,13 @@ build_linux="${TAVOLUNE_BUILD_DIR:-$raiz/build}"
 
 passo() { printf '\n== %s\n' "$*"; }
 segundos() { date +%s; }
+# Runs the command up to five times, a second apart, until it succeeds: Wine's
+# registry and start-up steps fail now and then on a loaded machine.
+com_tentativas() {
+    local vez
+    for vez in 1 2 3 4 5; do
+        "$@" && return 0
+        [ "$vez" -lt 5 ] && sleep 1
+    done
+    return 1
+}

@@ -15,13 +15,29 @@ iniciar() {
     disown "$pid_programa" # ended with the wineserver, without a job notice
 }
 
+# The id of a visible window whose title matches $1, or nothing. A window
+# that closes while xdotool reads the list makes it fail ("BadWindow"): that
+# is asked again, a few times, and never fails the caller.
+procurar() {
+    local saida _
+    for _ in 1 2 3 4 5; do
+        # xdotool fails alike when it finds nothing; only an X error is asked again.
+        saida="$(xdotool search --onlyvisible --name "^$1\$" 2>&1)" || true
+        case "$saida" in
+        *"X Error"*) sleep 0.1 ;;
+        *) echo "$saida" | grep -m 1 -x '[0-9][0-9]*' || true; return 0 ;;
+        esac
+    done
+}
+
 # Waits for a visible window whose title matches $1, gives it the focus and
 # presses the keys $2...; fails after 60 s, or when the program watched in
 # $pid_programa ends first.
 janela() {
     local titulo="$1" id=""; shift
     for _ in $(seq 600); do
-        id="$(xdotool search --onlyvisible --name "^$titulo\$" 2>/dev/null | head -n 1)" && [ -n "$id" ] && break
+        id="$(procurar "$titulo")"
+        [ -n "$id" ] && break
         if [ -n "$pid_programa" ] && ! kill -0 "$pid_programa" 2>/dev/null; then
             echo "o programa terminou antes da janela \"$titulo\"" >&2
             tail -n 5 "$palco/programa.txt" >&2
@@ -56,7 +72,7 @@ focar() {
 caixa() {
     janela "$@"
     for _ in $(seq 300); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        [ -n "$(procurar "$1")" ] || return 0
         sleep 0.1
     done
     echo "a caixa \"$1\" não fechou" >&2

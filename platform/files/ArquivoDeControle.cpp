@@ -1,6 +1,7 @@
 #include "platform/files/ArquivoDeControle.h"
 
 #include "platform/files/Arquivos.h"
+#include "platform/files/CausaDaFalha.h"
 #include "platform/files/GravacaoNoDisco.h"
 
 #include <cerrno>

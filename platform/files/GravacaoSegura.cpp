@@ -1,7 +1,7 @@
 #include "platform/files/GravacaoSegura.h"
 
 #include "platform/Erro.h"
-#include "platform/files/Arquivos.h"
+#include "platform/files/CausaDaFalha.h"
 #include "platform/files/GravacaoNoDisco.h"
 
 #include <QDir>

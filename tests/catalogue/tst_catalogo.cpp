@@ -96,6 +96,29 @@ void ConferirComALinhaALinha(const QByteArray &corpo)
     }
 }
 
+// What one update through a new client reported: its progress, its
+// messages and the error that ended it.
+struct Relato
+{
+    QList<int> progresso;
+    QStringList falhas;
+    QString erro;
+};
+
+Relato Atualizar(Catalogo &catalogo, const QString &prefixo)
+{
+    Relato relato;
+    const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+    ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
+    try {
+        AtualizarCatalogo(
+            catalogo, cliente, prefixo, [&](int p) { relato.progresso.append(p); }, [&](const QString &m) { relato.falhas.append(m); });
+    } catch (const ErroPlataforma &e) {
+        relato.erro = e.Mensagem();
+    }
+    return relato;
+}
+
 } // namespace
 
 class TesteCatalogo : public QObject
@@ -276,18 +299,7 @@ private slots:
         for (int i = 0; i < 4; ++i)
             m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain; charset=utf-8", corpos[i], status[i]));
         Catalogo catalogo{{u"Bios-anterior;X"_s}, {u"Bios: 1 Arquivos."_s}};
-        QList<int> progresso;
-        QStringList falhas;
-        QString erro;
-        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-        ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
-        try {
-            AtualizarCatalogo(
-                catalogo, cliente, m_host.Url(u"/uc?id="_s), [&](int p) { progresso.append(p); },
-                [&](const QString &m) { falhas.append(m); });
-        } catch (const ErroPlataforma &e) {
-            erro = e.Mensagem();
-        }
+        const auto [progresso, falhas, erro] = Atualizar(catalogo, m_host.Url(u"/uc?id="_s));
         QTEST(Entradas(catalogo.ListaArquivos), "entradas");
         QTEST(catalogo.ListaResumo, "resumo");
         QTEST(falhas, "falhas");
@@ -330,18 +342,7 @@ private slots:
         }
         m_host.Definir("/uc?id=" + Id(0).toLatin1(), primeira);
         Catalogo catalogo;
-        QList<int> progresso;
-        QStringList falhas;
-        QString erro;
-        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-        ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
-        try {
-            AtualizarCatalogo(
-                catalogo, cliente, m_host.Url(u"/uc?id="_s), [&](int p) { progresso.append(p); },
-                [&](const QString &m) { falhas.append(m); });
-        } catch (const ErroPlataforma &e) {
-            erro = e.Mensagem();
-        }
+        const auto [progresso, falhas, erro] = Atualizar(catalogo, m_host.Url(u"/uc?id="_s));
         QTEST(Entradas(catalogo.ListaArquivos), "entradas");
         QTEST(falhas, "falhas");
         QTEST(progresso, "progresso");

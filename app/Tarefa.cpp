@@ -1,5 +1,7 @@
 #include "app/Tarefa.h"
 
+#include <QCoreApplication>
+
 QString RecusaDaTarefa(Tarefa emAndamento, Tarefa nova)
 {
     switch (emAndamento) {
@@ -12,4 +14,9 @@ QString RecusaDaTarefa(Tarefa emAndamento, Tarefa nova)
     case Tarefa::AtualizandoPrograma: return QStringLiteral("\u26A0 Aguarde o término da atualização do programa.");
     }
     return {};
+}
+
+void ProcessarEventosPendentes()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -335,6 +335,7 @@ void TForm1::btn2Click()
 void TForm1::ReceberDadosDownload(int posicao)
 {
     pb1->setValue(posicao);
+    ProcessarEventosPendentes();
 }
 
 void TForm1::VersoAtual2Click()

@@ -81,10 +81,13 @@ QByteArray ListaDeExemplo(int linhas, unsigned semente)
     return texto;
 }
 
-QString ServirListas(HostHttps &host, const ListasDeArquivos &listas)
+QString ServirListas(HostHttps &host, const ListasDeArquivos &listas, int atrasoMs)
 {
-    for (size_t i = 0; i < listas.size(); ++i)
-        host.Definir("/uc?id=" + TabelaDeCategorias()[i].idDaListaArquivo.toLatin1(), RotaCom("text/plain; charset=utf-8", listas[i]));
+    for (size_t i = 0; i < listas.size(); ++i) {
+        Rota rota = RotaCom("text/plain; charset=utf-8", listas[i]);
+        rota.atrasoMs = atrasoMs;
+        host.Definir("/uc?id=" + TabelaDeCategorias()[i].idDaListaArquivo.toLatin1(), rota);
+    }
     return host.Url(QStringLiteral("/uc?id="));
 }
 

@@ -15,9 +15,9 @@ QByteArray ListaDeExemplo(int linhas, unsigned semente);
 
 using ListasDeArquivos = std::array<QByteArray, NumeroDeCategorias>;
 
-// Serves the four list files from the host; returns the download prefix that
-// reaches them.
-QString ServirListas(HostHttps &host, const ListasDeArquivos &listas);
+// Serves the four list files from the host, each answer `atrasoMs` after its
+// request; returns the download prefix that reaches them.
+QString ServirListas(HostHttps &host, const ListasDeArquivos &listas, int atrasoMs = 0);
 
 // The catalogue update itself, against the host that serves the lists.
 void ConstruirCatalogo(const QString &prefixo, Catalogo &catalogo);

@@ -1,9 +1,11 @@
 // Runs the catalogue update over four list files of 250,000 lines served by
 // the local host, 1,000,000 entries in all: its peak memory beside the bytes
 // of the list files, and its time beside the compact split, which fetches the
-// same bodies with the same client and keeps them as received with one offset
-// per line. Then the same two from bodies already in memory: the catalogue
-// built from them beside their compact split.
+// same bodies at once with the same client, as the update does, and keeps them
+// as received with one offset per line. Then the same two from bodies already in memory: the catalogue
+// built from them beside their compact split. Last, the update against a host
+// that answers every request 300 ms late, as a far file host does, beside
+// one of its lists fetched alone from it.
 #include "bench/Medida.h"
 #include "bench/Nomes.h"
 #include "catalogue/AtualizacaoDoCatalogo.h"
@@ -16,6 +18,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -90,9 +93,12 @@ int main(int argc, char *argv[])
                           const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
                           ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
                           std::vector<Dividida> divididas;
+                          QList<QUrl> enderecos;
                           for (const Categoria &categoria : TabelaDeCategorias())
-                              divididas.push_back(
-                                  DividirCompacto(cliente.Get(QUrl(prefixo + categoria.idDaListaArquivo), LimiteDaListaDeArquivos).corpo));
+                              enderecos.append(QUrl(prefixo + categoria.idDaListaArquivo));
+                          cliente.Get(enderecos, LimiteDaListaDeArquivos, [&](qsizetype, RespostaHttp resposta) {
+                              divididas.push_back(DividirCompacto(std::move(resposta.corpo)));
+                          });
                       }});
     RelatarTempos("catalogue update", tempos[0]);
     RelatarTempos("fetch and compact split", tempos[1]);
@@ -124,5 +130,27 @@ int main(int argc, char *argv[])
     Relatar("catalogo_construcao_memoria", naMemoria[0].Mediana(), "ms", naMemoria[1].Mediana(), "ratio <= 4");
     Relatar("catalogo_memoria_pico", double(memoria) / MiB, "MiB", double(bytes) / MiB,
             "ratio <= 1.6 (baseline: the four list files as received)");
+
+    constexpr int AtrasoMs = 300;
+    ListasDeArquivos pequenas;
+    for (size_t i = 0; i < pequenas.size(); ++i)
+        pequenas[i] = ListaDeExemplo(10000, 200 + unsigned(i));
+    HostHttps distante;
+    const QString prefixoDistante = ServirListas(distante, pequenas, AtrasoMs);
+    const std::vector<Tempos> atrasados = Intercalados(5,
+                                                       {[&] {
+                                                            Catalogo catalogo;
+                                                            ConstruirCatalogo(prefixoDistante, catalogo);
+                                                        },
+                                                        [&] {
+                                                            const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+                                                            ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
+                                                            const QUrl endereco(prefixoDistante + TabelaDeCategorias()[0].idDaListaArquivo);
+                                                            if (cliente.Get(endereco, LimiteDaListaDeArquivos).status != 200)
+                                                                std::exit(1);
+                                                        }});
+    RelatarTempos("catalogue update, every answer 300 ms late", atrasados[0]);
+    RelatarTempos("one list fetched alone, 300 ms late", atrasados[1]);
+    Relatar("catalogo_latencia", atrasados[0].Mediana(), "ms", atrasados[1].Mediana(), "ratio <= 1.5 (baseline: one list fetched alone)");
     return 0;
 }

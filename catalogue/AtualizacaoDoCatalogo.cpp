@@ -22,16 +22,20 @@ void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &
     catalogo.ListaArquivos = ListaDeArquivos();
     catalogo.ListaResumo = QStringList();
     const auto &tabela = TabelaDeCategorias();
-    for (std::size_t i = 0; i < tabela.size(); ++i) {
-        RespostaHttp resposta = cliente.Get(QUrl(prefixoDownload + tabela[i].idDaListaArquivo), LimiteDaListaDeArquivos);
+    QList<QUrl> enderecos;
+    for (const Categoria &categoria : tabela)
+        enderecos.append(QUrl(prefixoDownload + categoria.idDaListaArquivo));
+    // The four lists are asked for at once and added in the table's order.
+    cliente.Get(enderecos, LimiteDaListaDeArquivos, [&](qsizetype i, RespostaHttp resposta) {
+        const Categoria &categoria = tabela[size_t(i)];
         if (resposta.status != 200) {
-            aoFalhar(MensagemDeFalhaDaLista(tabela[i].idDaListaArquivo, resposta.status));
-            continue;
+            aoFalhar(MensagemDeFalhaDaLista(categoria.idDaListaArquivo, resposta.status));
+            return;
         }
         // The body becomes the catalogue's storage; nothing else keeps it.
         const qsizetype linhas = catalogo.ListaArquivos.AcrescentarListaArquivo(int(i), std::move(resposta.corpo),
                                                                                 CharsetDoCorpo(resposta.Cabecalho("content-type")));
-        catalogo.ListaResumo.append(LinhaDeResumo(tabela[i].nome, linhas));
+        catalogo.ListaResumo.append(LinhaDeResumo(categoria.nome, linhas));
         aoProgredir(ProgressoDaCategoria(i));
-    }
+    });
 }

@@ -5,7 +5,6 @@
 #include "platform/Dialogs.h"
 #include "platform/files/Arquivos.h"
 #include "platform/net/ClienteHttp.h"
-#include "platform/os/Sistema.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -31,11 +30,7 @@ void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<Cliente
     mostrarProgresso(0);
     const ResultadoDoDownload resultado = BaixarArquivo(
         *cliente, plano.endereco, plano.destino,
-        [&](qint64 esperado, qint64 lidos) {
-            mostrarProgresso(PosicaoDoProgresso(esperado, lidos));
-            ProcessarEventosPendentes();
-        },
-        relogio);
+        [&](qint64 esperado, qint64 lidos) { mostrarProgresso(PosicaoDoProgresso(esperado, lidos)); }, relogio);
     if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
         mostrarProgresso(100);
         dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);

@@ -19,9 +19,10 @@ class Relogio;
 //
 // `mostrarProgresso` sets the bar: 0 before the request, the share received
 // after every block, 100 while the success message is open, and 0 at the end
-// on every way out. After every block the pending events, user input
-// included, are handled, so that the window keeps reacting: other handlers
-// may run inside a download, and the caller decides which may start.
+// on every way out. After every block it is where the caller may handle the
+// pending events, user input included, so that the window keeps reacting:
+// other handlers may then run inside a download, and the caller decides
+// which may start.
 // A cut transfer is resumed after waits on `relogio`. Errors of the
 // transfer propagate once the bar is back at 0.
 void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const ListaDeArquivos &catalogo,

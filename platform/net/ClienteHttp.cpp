@@ -25,15 +25,24 @@ struct ClienteHttp::Sessao
     // cannot be read (the next member throws) does not leak it.
     std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> compartilhado;
     CertificadosDoCliente certificados;
+    Motor motor; // last, so that its connections close before the rest goes
 
-    explicit Sessao(const QString &arquivoCa) : compartilhado(curl_share_init(), &curl_share_cleanup), certificados(arquivoCa)
+    Sessao(const QString &arquivoCa, Relogio &relogio, int tempoLimiteMs)
+        : compartilhado(curl_share_init(), &curl_share_cleanup),
+          certificados(arquivoCa),
+          motor(Compartilhado(compartilhado.get()), certificados, relogio, tempoLimiteMs)
+    {}
+    Sessao(const Sessao &) = delete;
+    Sessao &operator=(const Sessao &) = delete;
+
+private:
+    static CURLSH *Compartilhado(CURLSH *compartilhado)
     {
         if (!compartilhado)
             throw ErroPlataforma(RedeIndisponivel());
-        curl_share_setopt(compartilhado.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(compartilhado, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        return compartilhado;
     }
-    Sessao(const Sessao &) = delete;
-    Sessao &operator=(const Sessao &) = delete;
 };
 
 struct ClienteHttp::Requisicao
@@ -77,10 +86,10 @@ QString CorpoComoTexto(const QByteArray &corpo, const QByteArray &contentType)
     return DecodificarCharset(CharsetDoCorpo(contentType), corpo);
 }
 
-ClienteHttp::ClienteHttp(Relogio &relogio, const QString &arquivoCa, int tempoLimiteMs) : m_relogio(relogio), m_tempoLimiteMs(tempoLimiteMs)
+ClienteHttp::ClienteHttp(Relogio &relogio, const QString &arquivoCa, int tempoLimiteMs)
 {
     IniciarCurl();
-    m_sessao = std::make_unique<Sessao>(arquivoCa);
+    m_sessao = std::make_unique<Sessao>(arquivoCa, relogio, tempoLimiteMs);
 }
 
 ClienteHttp::~ClienteHttp() = default;
@@ -100,11 +109,44 @@ RespostaHttp ClienteHttp::Post(const QUrl &endereco, const QByteArray &corpo, Re
     return Executar({endereco, true, corpo, &receptor, 0, {}});
 }
 
-RespostaHttp ClienteHttp::Executar(const Requisicao &requisicao)
+void ClienteHttp::Get(const QList<QUrl> &enderecos, qsizetype limiteDoCorpo,
+                      const std::function<void(qsizetype indice, RespostaHttp resposta)> &aoChegar)
+{
+    // All go out before the first answer is waited for; one that cannot even
+    // start fails in its turn, as if it had gone out.
+    std::vector<std::unique_ptr<Troca>> trocas;
+    std::vector<std::exception_ptr> recusas(size_t(enderecos.size()));
+    for (qsizetype i = 0; i < enderecos.size(); ++i) {
+        try {
+            trocas.push_back(Iniciar({enderecos[i], false, {}, nullptr, limiteDoCorpo, {}}));
+        } catch (const ErroPlataforma &) {
+            trocas.emplace_back();
+            recusas[size_t(i)] = std::current_exception();
+        }
+    }
+    for (size_t i = 0; i < trocas.size(); ++i) {
+        if (recusas[i])
+            std::rethrow_exception(recusas[i]);
+        Troca &troca = *trocas[i];
+        m_sessao->motor.Aguardar([&] { return troca.Terminada(); });
+        RespostaHttp resposta = troca.Resultado();
+        trocas[i].reset(); // the answer is all that stays of it
+        aoChegar(qsizetype(i), std::move(resposta));
+    }
+}
+
+std::unique_ptr<Troca> ClienteHttp::Iniciar(const Requisicao &requisicao)
 {
     if (requisicao.endereco.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || requisicao.endereco.host().isEmpty())
         throw ErroPlataforma(SoHttps(requisicao.endereco));
-    Troca troca(m_sessao->compartilhado.get(), m_sessao->certificados, m_relogio, m_tempoLimiteMs, requisicao.receptor,
-                requisicao.limiteDoCorpo, requisicao.cabecalhos);
-    return troca.Executar(requisicao.endereco, requisicao.post ? &requisicao.corpo : nullptr);
+    auto troca = std::make_unique<Troca>(m_sessao->motor, requisicao.receptor, requisicao.limiteDoCorpo, requisicao.cabecalhos);
+    troca->Iniciar(requisicao.endereco, requisicao.post ? &requisicao.corpo : nullptr);
+    return troca;
+}
+
+RespostaHttp ClienteHttp::Executar(const Requisicao &requisicao)
+{
+    const std::unique_ptr<Troca> troca = Iniciar(requisicao);
+    m_sessao->motor.Aguardar([&] { return troca->Terminada(); });
+    return troca->Resultado();
 }

@@ -67,23 +67,27 @@ struct ReceptorDoCorpo
 };
 
 class Relogio;
+class Troca;
 
-// One client: its settings are applied to every request, and it keeps the
-// cookies that answers set for its own lifetime only. Requests block the
-// caller in an event loop of their own that takes no user input; but the
-// receivers run inside that loop, and a receiver that processes pending
-// events (as the download's progress does, to keep the window usable) lets
-// input, timers and modal boxes run inside the request. While a receiver
-// runs, the request is paused and its time does not count. Failed requests
-// raise ErroPlataforma; any status code is an answer, not an error. libcurl
-// does the HTTP, driven from the caller's thread, so a body goes from the
-// socket to its receiver without passing through another thread. Requests go
-// through the system's proxy for their address.
+// One client, for one job: its settings are applied to every request, and it
+// keeps the cookies that answers set and the connections it opened for its
+// own lifetime only. One libcurl multi handle drives all its requests, driven
+// from the caller's thread, so a body goes from the socket to its receiver
+// without passing through another thread; several independent requests can
+// run at once, over one connection where the server speaks HTTP/2. A request
+// blocks the caller while the thread's events run, user input held back
+// (platform/os/Espera); but the receivers run inside that wait, and a
+// receiver that processes pending events (as the download's progress does,
+// to keep the window usable) lets input, timers and modal boxes run inside
+// the request. While a receiver runs, the client's requests are paused and
+// their time does not count. Failed requests raise ErroPlataforma; any
+// status code is an answer, not an error. Requests go through the system's
+// proxy for their address.
 class ClienteHttp final
 {
 public:
     // `tempoLimiteMs` bounds any stretch of that length, connecting included,
-    // in which the request moves less than one byte a second, measured on
+    // in which a request moves less than one byte a second, measured on
     // `relogio`, which must outlive the client; time spent inside a receiver
     // does not count.
     explicit ClienteHttp(Relogio &relogio, const QString &arquivoCa = {}, int tempoLimiteMs = 60000);
@@ -93,6 +97,14 @@ public:
 
     // The body is held in `corpo`, decoded, and may not grow past `limiteDoCorpo` bytes.
     RespostaHttp Get(const QUrl &endereco, qsizetype limiteDoCorpo);
+    // The same for several addresses at once: every request goes out before
+    // any answer is waited for, and `aoChegar` takes each answer in the order
+    // of `enderecos`, as soon as it and the ones before it have arrived; the
+    // others go on meanwhile, also while `aoChegar` handles events. A request
+    // that fails raises its error in its turn, once the answers before it
+    // were taken; the ones after it are dropped.
+    void Get(const QList<QUrl> &enderecos, qsizetype limiteDoCorpo,
+             const std::function<void(qsizetype indice, RespostaHttp resposta)> &aoChegar);
     // The body goes to the receiver as served, byte for byte. `cabecalhos`
     // are sent besides the client's own ("Range: bytes=…").
     RespostaHttp Get(const QUrl &endereco, ReceptorDoCorpo &receptor, const QList<QByteArray> &cabecalhos = {});
@@ -101,10 +113,9 @@ public:
 
 private:
     struct Requisicao;
+    std::unique_ptr<Troca> Iniciar(const Requisicao &requisicao);
     RespostaHttp Executar(const Requisicao &requisicao);
 
     struct Sessao;
     std::unique_ptr<Sessao> m_sessao;
-    Relogio &m_relogio;
-    int m_tempoLimiteMs;
 };

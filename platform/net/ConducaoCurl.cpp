@@ -58,29 +58,57 @@ std::optional<qint64> TamanhoEstrito(const QList<QPair<QByteArray, QByteArray>> 
 
 } // namespace
 
-Troca::Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio &relogio, int tempoLimiteMs, ReceptorDoCorpo *receptor,
-             qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos)
+Motor::Motor(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio &relogio, int tempoLimiteMs)
     : m_multi(curl_multi_init()),
-      m_easy(curl_easy_init()),
+      m_compartilhado(compartilhado),
       m_certificados(certificados),
       m_relogio(relogio),
-      m_tempoLimiteMs(tempoLimiteMs),
-      m_receptor(receptor),
-      m_limiteDoCorpo(limiteDoCorpo)
+      m_tempoLimiteMs(tempoLimiteMs)
 {
-    if (!m_multi || !m_easy)
+    if (!m_multi)
         throw ErroPlataforma(RedeIndisponivel());
-    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Troca::AoSocket);
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Motor::AoSocket);
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Troca::AoTemporizador);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Motor::AoTemporizador);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
     m_temporizador.setSingleShot(true);
-    QObject::connect(&m_temporizador, &QTimer::timeout, &m_laco, [this] { Acao(CURL_SOCKET_TIMEOUT, 0); });
-    m_ritmo = m_relogio.CriarTemporizador(std::max(1, tempoLimiteMs / AmostrasPorTrecho), [this] { VerificarRitmo(); });
+    QObject::connect(&m_temporizador, &QTimer::timeout, &m_temporizador, [this] { Acao(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+Motor::~Motor()
+{
+    // Its connections close here, and their notifiers go with them.
+    curl_multi_cleanup(m_multi);
+}
+
+void Motor::Aguardar(const std::function<bool()> &pronta)
+{
+    while (!pronta()) {
+        if (!m_espera.Aguardar()) {
+            // The application is quitting, which ends every wait: what
+            // arrived so far must not pass for the whole answer.
+            throw ErroPlataforma(QStringLiteral("A transferência foi interrompida porque o programa está sendo encerrado"));
+        }
+    }
+}
+
+void Motor::Retirar(Troca &troca)
+{
+    if (m_noCurl == 0 && troca.m_iniciada)
+        curl_multi_remove_handle(m_multi, troca.m_easy);
+}
+
+Troca::Troca(Motor &motor, ReceptorDoCorpo *receptor, qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos)
+    : m_motor(motor), m_easy(curl_easy_init()), m_receptor(receptor), m_limiteDoCorpo(limiteDoCorpo)
+{
+    if (!m_easy)
+        throw ErroPlataforma(RedeIndisponivel());
+    m_ritmo = m_motor.m_relogio.CriarTemporizador(std::max(1, m_motor.m_tempoLimiteMs / AmostrasPorTrecho), [this] { VerificarRitmo(); });
     m_descarga.setSingleShot(true);
     m_descarga.setInterval(int(IntervaloMaximoMs));
-    QObject::connect(&m_descarga, &QTimer::timeout, &m_laco, [this] {
-        if (m_pausas > 0 || m_concluido || m_falha)
+    QObject::connect(&m_descarga, &QTimer::timeout, &m_descarga, [this] {
+        if (m_motor.m_pausas > 0 || Terminada())
             return;
         try {
             Descarregar();
@@ -90,19 +118,30 @@ Troca::Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio
     });
 
     CURL *e = m_easy;
+    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_erro);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    // HTTP/2 where the server offers it and this libcurl speaks it, so that
+    // the requests of a job share one connection; only where the connection's
+    // choice can be read (AoPedir), since a status line "HTTP/2" is a lie on
+    // any other. A request waits for the connection being made rather than
+    // open another beside it.
+#ifdef TAVOLUNE_TLS_OPENSSL
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+#else
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+#endif
+    curl_easy_setopt(e, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, AgenteDoUsuario);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(MaximoDeRedirecionamentos));
-    curl_easy_setopt(e, CURLOPT_SHARE, compartilhado);
+    curl_easy_setopt(e, CURLOPT_SHARE, m_motor.m_compartilhado);
     curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // cookies in memory only
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    m_certificados.Aplicar(e);
+    m_motor.m_certificados.Aplicar(e);
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, BufferDoCurl);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Troca::AoCabecalho);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
@@ -125,9 +164,11 @@ Troca::Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio
 
 Troca::~Troca()
 {
-    curl_multi_remove_handle(m_multi, m_easy);
+    if (m_iniciada) {
+        curl_multi_remove_handle(m_motor.m_multi, m_easy);
+        std::erase(m_motor.m_trocas, this);
+    }
     curl_easy_cleanup(m_easy);
-    curl_multi_cleanup(m_multi);
     curl_slist_free_all(m_cabecalhosDoPedido);
 }
 
@@ -138,7 +179,7 @@ QString Troca::Servidor() const
     return url ? QUrl::fromEncoded(QByteArray(url)).host() : QString();
 }
 
-RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
+void Troca::Iniciar(const QUrl &endereco, const QByteArray *corpoPost)
 {
     const QByteArray url = endereco.toEncoded();
     curl_easy_setopt(m_easy, CURLOPT_URL, url.constData());
@@ -162,21 +203,19 @@ RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
     }
     curl_easy_setopt(m_easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
 
-    m_inicio = m_relogio.AgoraMs();
+    m_inicio = m_motor.m_relogio.AgoraMs();
+    m_excluidoAntes = m_motor.m_excluido;
     m_amostras = {{0, 0}};
     m_desdeOUltimoBloco.start();
-    if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK)
+    if (curl_multi_add_handle(m_motor.m_multi, m_easy) != CURLM_OK)
         throw ErroPlataforma(RedeIndisponivel());
+    m_iniciada = true;
+    m_motor.m_trocas.push_back(this);
     m_ritmo->Ligar();
-    while (!m_concluido && !m_falha) {
-        m_acordado = false;
-        m_laco.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!m_acordado) {
-            // The application is quitting, which ends every event loop: what
-            // arrived so far must not pass for the whole answer.
-            throw ErroPlataforma(QStringLiteral("A transferência foi interrompida porque o programa está sendo encerrado"));
-        }
-    }
+}
+
+RespostaHttp Troca::Resultado()
+{
     m_ritmo->Desligar();
     if (m_falha) {
         try {
@@ -205,7 +244,7 @@ RespostaHttp Troca::Executar(const QUrl &endereco, const QByteArray *corpoPost)
     }
     Descarregar();
     m_resposta.corpo.squeeze(); // gives back the room it did not use
-    return m_resposta;
+    return std::move(m_resposta);
 }
 
 // The one rule for a whole answer, beside libcurl's success: a final answer
@@ -242,22 +281,26 @@ void Troca::Lancar(const QString &mensagem, bool corte)
     throw ErroPlataforma(mensagem);
 }
 
-void Troca::Acordar()
+void Troca::Concluir(CURLcode resultado)
 {
-    m_acordado = true;
-    m_laco.quit();
+    m_resultado = resultado;
+    m_concluido = true;
+    m_ritmo->Desligar();
+    m_motor.m_espera.Acordar();
 }
 
 void Troca::Falhar(std::exception_ptr falha)
 {
     if (!m_falha)
         m_falha = std::move(falha);
-    Acordar();
+    m_ritmo->Desligar();
+    m_motor.Retirar(*this);
+    m_motor.m_espera.Acordar();
 }
 
-void Troca::Acao(curl_socket_t s, int eventos)
+void Motor::Acao(curl_socket_t s, int eventos)
 {
-    if (m_pausas > 0 || m_concluido || m_falha)
+    if (m_pausas > 0)
         return;
     int ativos = 0;
     // libcurl reads one TLS record per call; while records keep coming, read
@@ -265,75 +308,76 @@ void Troca::Acao(curl_socket_t s, int eventos)
     // the record itself.
     for (int vezes = 0; vezes < LeiturasPorVez; ++vezes) {
         m_leuCorpo = false;
+        ++m_noCurl;
         curl_multi_socket_action(m_multi, s, eventos, &ativos);
-        if (!m_leuCorpo || eventos != CURL_CSELECT_IN || m_pausas > 0 || m_falha)
+        --m_noCurl;
+        if (!m_leuCorpo || eventos != CURL_CSELECT_IN || m_pausas > 0)
             break;
     }
     int restantes = 0;
     while (CURLMsg *msg = curl_multi_info_read(m_multi, &restantes)) {
-        if (msg->msg == CURLMSG_DONE) {
-            m_resultado = msg->data.result;
-            m_concluido = true;
-            m_ritmo->Desligar();
-            Acordar();
-        }
+        if (msg->msg != CURLMSG_DONE)
+            continue;
+        Troca *troca = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &troca);
+        troca->Concluir(msg->data.result);
     }
 }
 
-int Troca::AoSocket(CURL *, curl_socket_t s, int oQue, void *eu, void *)
+int Motor::AoSocket(CURL *, curl_socket_t s, int oQue, void *eu, void *)
 {
-    auto *troca = static_cast<Troca *>(eu);
+    auto *motor = static_cast<Motor *>(eu);
     if (oQue == CURL_POLL_REMOVE) {
         // Possibly from inside this socket's own notifier signal.
-        if (auto it = troca->m_sockets.find(s); it != troca->m_sockets.end()) {
+        if (auto it = motor->m_sockets.find(s); it != motor->m_sockets.end()) {
             for (QSocketNotifier *notificador : {it->second.leitura.release(), it->second.escrita.release()}) {
                 notificador->setEnabled(false);
                 notificador->deleteLater();
             }
-            troca->m_sockets.erase(it);
+            motor->m_sockets.erase(it);
         }
         return 0;
     }
-    Socket &socket = troca->m_sockets[s];
+    Socket &socket = motor->m_sockets[s];
     if (!socket.leitura) {
         const auto descritor = qintptr(s);
         socket.leitura = std::make_unique<QSocketNotifier>(descritor, QSocketNotifier::Read);
         socket.escrita = std::make_unique<QSocketNotifier>(descritor, QSocketNotifier::Write);
-        QObject::connect(socket.leitura.get(), &QSocketNotifier::activated, &troca->m_laco,
-                         [troca, s] { troca->Acao(s, CURL_CSELECT_IN); });
-        QObject::connect(socket.escrita.get(), &QSocketNotifier::activated, &troca->m_laco,
-                         [troca, s] { troca->Acao(s, CURL_CSELECT_OUT); });
+        QObject::connect(socket.leitura.get(), &QSocketNotifier::activated, socket.leitura.get(),
+                         [motor, s] { motor->Acao(s, CURL_CSELECT_IN); });
+        QObject::connect(socket.escrita.get(), &QSocketNotifier::activated, socket.escrita.get(),
+                         [motor, s] { motor->Acao(s, CURL_CSELECT_OUT); });
     }
     socket.desejado = oQue;
-    troca->AplicarSocket(socket);
+    motor->AplicarSocket(socket);
     return 0;
 }
 
-void Troca::AplicarSocket(Socket &socket)
+void Motor::AplicarSocket(Socket &socket)
 {
     const bool ativo = m_pausas == 0;
     socket.leitura->setEnabled(ativo && (socket.desejado & CURL_POLL_IN));
     socket.escrita->setEnabled(ativo && (socket.desejado & CURL_POLL_OUT));
 }
 
-int Troca::AoTemporizador(CURLM *, long ms, void *eu)
+int Motor::AoTemporizador(CURLM *, long ms, void *eu)
 {
-    auto *troca = static_cast<Troca *>(eu);
-    if (troca->m_pausas > 0)
-        troca->m_restanteDoTemporizador = ms;
+    auto *motor = static_cast<Motor *>(eu);
+    if (motor->m_pausas > 0)
+        motor->m_restanteDoTemporizador = ms;
     else if (ms < 0)
-        troca->m_temporizador.stop();
+        motor->m_temporizador.stop();
     else
-        troca->m_temporizador.start(int(std::min<long>(ms, std::numeric_limits<int>::max())));
+        motor->m_temporizador.start(int(std::min<long>(ms, std::numeric_limits<int>::max())));
     return 0;
 }
 
-// While a receiver runs (and may open a modal box), nothing of this request
-// may run: libcurl is inside a call that cannot be entered again, and the
-// time does not count against the server. The slow-transfer check keeps its
-// pace and skips its looks meanwhile: restarting it after every block would
-// let a trickle put its looks off for ever.
-void Troca::Pausar()
+// While a receiver runs (and may open a modal box), nothing of the job may
+// run: libcurl is inside a call that cannot be entered again, and the time
+// does not count against the server. The slow-transfer checks keep their
+// pace and skip their looks meanwhile: restarting them after every block
+// would let a trickle put its looks off for ever.
+void Motor::Pausar()
 {
     if (m_pausas++ > 0)
         return;
@@ -343,7 +387,7 @@ void Troca::Pausar()
     m_temporizador.stop();
 }
 
-void Troca::Retomar()
+void Motor::Retomar()
 {
     if (--m_pausas > 0)
         return;
@@ -355,7 +399,7 @@ void Troca::Retomar()
 
 qint64 Troca::TempoContado() const
 {
-    return m_relogio.AgoraMs() - m_inicio - m_tempoExcluido;
+    return m_motor.m_relogio.AgoraMs() - m_inicio - (m_motor.m_excluido - m_excluidoAntes);
 }
 
 // Fails a request that moved less than one byte a second over any stretch
@@ -364,18 +408,19 @@ qint64 Troca::TempoContado() const
 // body counts wherever it falls.
 void Troca::VerificarRitmo()
 {
-    if (m_pausas > 0 || m_concluido || m_falha)
+    if (m_motor.m_pausas > 0 || Terminada())
         return;
     const qint64 agora = TempoContado();
+    const int tempoLimiteMs = m_motor.m_tempoLimiteMs;
     m_amostras.push_back({agora, m_movidos});
     // The oldest sample kept is the last one at least a stretch ago.
-    while (m_amostras.size() >= 2 && m_amostras[1].tempo <= agora - m_tempoLimiteMs)
+    while (m_amostras.size() >= 2 && m_amostras[1].tempo <= agora - tempoLimiteMs)
         m_amostras.pop_front();
     const Amostra &antes = m_amostras.front();
-    if (antes.tempo > agora - m_tempoLimiteMs || m_movidos - antes.movidos >= std::max<qint64>(1, m_tempoLimiteMs / 1000))
+    if (antes.tempo > agora - tempoLimiteMs || m_movidos - antes.movidos >= std::max<qint64>(1, tempoLimiteMs / 1000))
         return;
-    const QString mensagem = Etapa().tlsComecou && !Etapa().seguro ? TempoEsgotadoNaConexaoSegura(m_tempoLimiteMs, Servidor())
-                                                                   : TempoEsgotado(m_tempoLimiteMs, Servidor());
+    const QString mensagem = Etapa().tlsComecou && !Etapa().seguro ? TempoEsgotadoNaConexaoSegura(tempoLimiteMs, Servidor())
+                                                                   : TempoEsgotado(tempoLimiteMs, Servidor());
     Falhar(NoMeioDoCorpo() ? std::make_exception_ptr(CorteDaTransferencia(mensagem)) : std::make_exception_ptr(ErroPlataforma(mensagem)));
 }
 
@@ -401,12 +446,12 @@ void Troca::LerCabecalho(QByteArrayView linha)
     while (linha.endsWith('\n') || linha.endsWith('\r'))
         linha.chop(1);
     if (m_esperaStatus) {
-        if (linha.startsWith("HTTP/1.1 ") || linha.startsWith("HTTP/1.0 ")) {
+        if (linha.startsWith("HTTP/1.1 ") || linha.startsWith("HTTP/1.0 ") || (m_http2 && linha.startsWith("HTTP/2 "))) {
             m_esperaStatus = false;
             m_podeHaverTrailers = false;
             return;
         }
-        // Trailers after a chunked body: header fields, nothing else.
+        // Trailers after a chunked body or an HTTP/2 stream's: header fields, nothing else.
         if (m_podeHaverTrailers && (linha.isEmpty() || linha.contains(':')))
             return;
         throw ErroPlataforma(RespostaInvalida(Servidor()));
@@ -441,8 +486,10 @@ void Troca::FimDoBloco()
     m_resposta.endereco = QUrl::fromEncoded(QByteArray(url));
     m_servidorDaResposta = m_resposta.endereco.host();
 
+    // HTTP/2 ends each body with its stream, never with the connection.
+    const bool porStream = m_http2;
     const QByteArray transferencia = m_resposta.Cabecalho("transfer-encoding");
-    m_podeHaverTrailers = transferencia.toLower().contains("chunked");
+    m_podeHaverTrailers = porStream || transferencia.toLower().contains("chunked");
     const std::optional<qint64> tamanho = TamanhoEstrito(m_resposta.cabecalhos);
     if (!tamanho)
         throw ErroPlataforma(RespostaInvalida(Servidor()));
@@ -455,10 +502,10 @@ void Troca::FimDoBloco()
         throw ErroPlataforma(RespostaInvalida(Servidor()));
     // A length beside chunked framing still binds the body: one that
     // disagrees with its chunks is a server contradicting itself.
-    m_emPedacos = m_podeHaverTrailers;
+    m_emPedacos = transferencia.toLower().contains("chunked");
     m_esperado = (transferencia.isEmpty() || m_emPedacos) && temCorpo ? *tamanho : -1;
     m_resposta.tamanho = m_esperado;
-    m_ateFechar = transferencia.isEmpty() && *tamanho < 0 && temCorpo;
+    m_ateFechar = !porStream && transferencia.isEmpty() && *tamanho < 0 && temCorpo;
     m_corpoDaResposta = 0;
     // A body held in memory: one that announces more than its ceiling is
     // refused before it is read. Its room is taken at once, as large as its
@@ -500,9 +547,18 @@ int Troca::AoPedir(void *eu, char *, char *, int, int)
     auto *troca = static_cast<Troca *>(eu);
     troca->m_fechamentoTls = false;
     troca->m_tlsDoPedido = nullptr;
+    troca->m_http2 = false;
     const curl_tlssessioninfo *sessao = nullptr;
     if (curl_easy_getinfo(troca->m_easy, CURLINFO_TLS_SSL_PTR, &sessao) == CURLE_OK && sessao)
         troca->m_tlsDoPedido = sessao->internals;
+#ifdef TAVOLUNE_TLS_OPENSSL
+    if (sessao && sessao->backend == CURLSSLBACKEND_OPENSSL && sessao->internals) {
+        const unsigned char *protocolo = nullptr;
+        unsigned int tamanho = 0;
+        SSL_get0_alpn_selected(static_cast<const SSL *>(sessao->internals), &protocolo, &tamanho);
+        troca->m_http2 = tamanho == 2 && std::memcmp(protocolo, "h2", 2) == 0;
+    }
+#endif
     return CURL_PREREQFUNC_OK;
 }
 
@@ -510,22 +566,25 @@ CURLcode Troca::AoContextoTls([[maybe_unused]] CURL *, void *contexto, void *eu)
 {
     auto *troca = static_cast<Troca *>(eu);
     troca->m_tlsComecou = true;
-    troca->m_certificados.NoContexto(contexto);
+    troca->m_motor.m_certificados.NoContexto(contexto);
 #ifdef TAVOLUNE_TLS_OPENSSL
-    SSL_CTX_set_app_data(static_cast<SSL_CTX *>(contexto), eu);
-    SSL_CTX_set_info_callback(static_cast<SSL_CTX *>(contexto), &Troca::AoEventoTls);
+    // The connection may outlive this request and carry others of the job.
+    SSL_CTX_set_app_data(static_cast<SSL_CTX *>(contexto), &troca->m_motor);
+    SSL_CTX_set_info_callback(static_cast<SSL_CTX *>(contexto), &Motor::AoEventoTls);
 #endif
     return CURLE_OK;
 }
 
-void Troca::AoEventoTls([[maybe_unused]] const ssl_st *ssl, [[maybe_unused]] int onde, [[maybe_unused]] int valor)
+void Motor::AoEventoTls([[maybe_unused]] const ssl_st *ssl, [[maybe_unused]] int onde, [[maybe_unused]] int valor)
 {
 #ifdef TAVOLUNE_TLS_OPENSSL
     if ((onde & SSL_CB_READ_ALERT) != SSL_CB_READ_ALERT || (valor & 0xFF) != SSL_AD_CLOSE_NOTIFY)
         return;
-    auto *troca = static_cast<Troca *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
-    if (ssl == troca->m_tlsDoPedido)
-        troca->m_fechamentoTls = true;
+    const auto *motor = static_cast<Motor *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    for (Troca *troca : motor->m_trocas) {
+        if (ssl == troca->m_tlsDoPedido)
+            troca->m_fechamentoTls = true;
+    }
 #endif
 }
 
@@ -556,18 +615,18 @@ void Troca::Comecar()
 template<typename F>
 void Troca::NoReceptor(F &&f)
 {
-    const qint64 entrada = m_relogio.AgoraMs();
-    Pausar();
+    const qint64 entrada = m_motor.m_relogio.AgoraMs();
+    m_motor.Pausar();
     const auto retomar = qScopeGuard([&] {
-        m_tempoExcluido += m_relogio.AgoraMs() - entrada;
-        Retomar();
+        m_motor.m_excluido += m_motor.m_relogio.AgoraMs() - entrada;
+        m_motor.Retomar();
     });
     f();
 }
 
 void Troca::Receber(QByteArrayView dados)
 {
-    m_leuCorpo = true;
+    m_motor.m_leuCorpo = true;
     m_movidos += dados.size();
     m_corpoDaResposta += dados.size();
     if (m_esperado >= 0 && m_corpoDaResposta > m_esperado)
@@ -645,6 +704,6 @@ QString Troca::Mensagem(CURLcode codigo) const
     falha.proxy = m_proxy;
     curl_easy_getinfo(m_easy, CURLINFO_HTTP_CONNECTCODE, &falha.respostaDoProxy);
     curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &falha.erroDoSistema);
-    falha.tempoLimiteMs = m_tempoLimiteMs;
+    falha.tempoLimiteMs = m_motor.m_tempoLimiteMs;
     return MensagemDaFalha(falha);
 }

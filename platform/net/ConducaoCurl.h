@@ -3,63 +3,57 @@
 #include "Descompressao.h"
 #include "MensagensDeRede.h"
 #include "platform/net/ClienteHttp.h"
+#include "platform/os/Espera.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <curl/curl.h>
 
 #include <deque>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
 class CertificadosDoCliente;
+class Motor;
 class Relogio;
 class Temporizador;
 struct ssl_st;
 
-// One request on a multi handle of its own, driven by socket notifiers and
-// timers of the caller's thread.
+// One request of a job: its easy handle on the job's engine and what its
+// answer brings. Made fresh for each request.
 class Troca final
 {
 public:
-    Troca(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio &relogio, int tempoLimiteMs, ReceptorDoCorpo *receptor,
-          qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos);
+    Troca(Motor &motor, ReceptorDoCorpo *receptor, qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos);
     ~Troca();
     Troca(const Troca &) = delete;
     Troca &operator=(const Troca &) = delete;
 
-    RespostaHttp Executar(const QUrl &endereco, const QByteArray *corpoPost);
+    // Sends the request; the engine drives it from then on.
+    void Iniciar(const QUrl &endereco, const QByteArray *corpoPost);
+    // The answer has come or the request has failed.
+    bool Terminada() const { return m_concluido || m_falha; }
+    // Once it has ended: the whole answer, or the request's error.
+    RespostaHttp Resultado();
 
 private:
-    struct Socket
-    {
-        std::unique_ptr<QSocketNotifier> leitura;
-        std::unique_ptr<QSocketNotifier> escrita;
-        int desejado = 0; // CURL_POLL_*
-    };
+    friend class Motor;
     struct Amostra
     {
         qint64 tempo;   // counted time
         qint64 movidos; // body bytes so far
     };
 
-    static int AoSocket(CURL *, curl_socket_t s, int oQue, void *eu, void *);
-    static int AoTemporizador(CURLM *, long ms, void *eu);
     static size_t AoCabecalho(char *dados, size_t, size_t n, void *eu);
     static size_t AoCorpo(char *dados, size_t, size_t n, void *eu);
     static int AoPedir(void *eu, char *, char *, int, int);
     static CURLcode AoContextoTls(CURL *, void *contexto, void *eu);
-    static void AoEventoTls(const ssl_st *ssl, int onde, int valor);
 
-    void Acao(curl_socket_t s, int eventos);
-    void AplicarSocket(Socket &socket);
-    void Pausar();
-    void Retomar();
+    void Concluir(CURLcode resultado);
     void Falhar(std::exception_ptr falha);
-    void Acordar();
     void LerCabecalho(QByteArrayView linha);
     void FimDoBloco();
     void ConferirCompleta();
@@ -78,30 +72,23 @@ private:
     EtapaDaConexao Etapa() const;
     QString Mensagem(CURLcode codigo) const;
 
-    CURLM *m_multi = nullptr;
+    Motor &m_motor;
     CURL *m_easy = nullptr;
+    bool m_iniciada = false;
     curl_slist *m_cabecalhosDoPedido = nullptr;
     char m_erro[CURL_ERROR_SIZE] = {};
-    CertificadosDoCliente &m_certificados;
-    Relogio &m_relogio;
     QString m_proxy; // host of the proxy in use, for messages
-    int m_tempoLimiteMs;
     ReceptorDoCorpo *m_receptor;
     qsizetype m_limiteDoCorpo;
 
-    QEventLoop m_laco;
-    QTimer m_temporizador; // libcurl's
-    QTimer m_descarga;     // hands a partial block over when the server pauses
-    std::unordered_map<curl_socket_t, Socket> m_sockets;
-    int m_pausas = 0;
-    qint64 m_restanteDoTemporizador = -1;
+    QTimer m_descarga; // hands a partial block over when the server pauses
 
     // The slow-transfer check, on the program's clock: body bytes over the
     // last stretch of the time limit, time inside a receiver left out.
     // Interim answers and trailers are no progress.
     std::unique_ptr<Temporizador> m_ritmo;
     qint64 m_inicio = 0;
-    qint64 m_tempoExcluido = 0;
+    qint64 m_excluidoAntes = 0; // the engine's time inside receivers before this request began
     std::deque<Amostra> m_amostras;
     qint64 m_movidos = 0;
 
@@ -125,11 +112,65 @@ private:
     bool m_fechamentoTls = false;        // the server said so (close_notify) on the connection of this request
     const void *m_tlsDoPedido = nullptr; // that connection's TLS session
     bool m_fechamentoVisivel = false;    // this TLS library lets us see it
+    bool m_http2 = false;                // that connection speaks HTTP/2, as its TLS chose
 
     bool m_tlsComecou = false; // a TLS handshake began: the connection itself stands
-    bool m_leuCorpo = false;
     bool m_concluido = false;
     CURLcode m_resultado = CURLE_OK;
-    bool m_acordado = false;
     std::exception_ptr m_falha;
+};
+
+// The libcurl multi handle of one client: it drives every request of the
+// client's job, several at once where they are independent (on one
+// connection where the server multiplexes them), from socket notifiers and
+// timers of the caller's thread; its connections stay open for the next
+// requests of the job.
+class Motor final
+{
+public:
+    Motor(CURLSH *compartilhado, CertificadosDoCliente &certificados, Relogio &relogio, int tempoLimiteMs);
+    ~Motor();
+    Motor(const Motor &) = delete;
+    Motor &operator=(const Motor &) = delete;
+
+    // Lets the thread's events run until `pronta` holds, checked after
+    // each request that ends.
+    void Aguardar(const std::function<bool()> &pronta);
+
+private:
+    friend class Troca;
+    struct Socket
+    {
+        std::unique_ptr<QSocketNotifier> leitura;
+        std::unique_ptr<QSocketNotifier> escrita;
+        int desejado = 0; // CURL_POLL_*
+    };
+
+    static int AoSocket(CURL *, curl_socket_t s, int oQue, void *eu, void *);
+    static int AoTemporizador(CURLM *, long ms, void *eu);
+    static void AoEventoTls(const ssl_st *ssl, int onde, int valor);
+
+    void Acao(curl_socket_t s, int eventos);
+    void AplicarSocket(Socket &socket);
+    void Pausar();
+    void Retomar();
+    // Takes a request out of the engine when it has failed outside
+    // libcurl's own calls; inside them, libcurl ends it itself.
+    void Retirar(Troca &troca);
+
+    CURLM *m_multi = nullptr;
+    CURLSH *m_compartilhado;
+    CertificadosDoCliente &m_certificados;
+    Relogio &m_relogio;
+    int m_tempoLimiteMs;
+
+    Espera m_espera;
+    QTimer m_temporizador; // libcurl's
+    std::unordered_map<curl_socket_t, Socket> m_sockets;
+    std::vector<Troca *> m_trocas; // those begun and not yet destroyed
+    int m_pausas = 0;
+    int m_noCurl = 0; // depth of libcurl's calls on the stack
+    bool m_leuCorpo = false;
+    qint64 m_restanteDoTemporizador = -1;
+    qint64 m_excluido = 0; // time spent inside receivers, which counts against no server
 };

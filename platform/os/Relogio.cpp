@@ -1,7 +1,8 @@
 #include "platform/os/Relogio.h"
 
+#include "platform/os/Espera.h"
+
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -33,9 +34,12 @@ public:
     void Dormir(int milissegundos) override { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
     void Esperar(int milissegundos) override
     {
-        QEventLoop espera;
-        QTimer::singleShot(milissegundos, &espera, &QEventLoop::quit);
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        Espera espera;
+        QTimer fim;
+        fim.setSingleShot(true);
+        QObject::connect(&fim, &QTimer::timeout, &fim, [&espera] { espera.Acordar(); });
+        fim.start(milissegundos);
+        espera.Aguardar();
     }
     qint64 AgoraMs() const override { return m_inicio.elapsed(); }
 

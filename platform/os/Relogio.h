@@ -24,7 +24,8 @@ public:
     virtual std::unique_ptr<Temporizador> CriarTemporizador(int intervaloMs, std::function<void()> aoTique) = 0;
     // Pauses the calling thread: nothing is painted or handled meanwhile.
     virtual void Dormir(int milissegundos) = 0;
-    // Waits while the thread's events go on: the window keeps painting.
+    // Waits while the thread's events go on, user input held back (Espera):
+    // the window keeps painting.
     virtual void Esperar(int milissegundos) = 0;
     // Milliseconds on a clock that only moves forward; only differences mean something.
     virtual qint64 AgoraMs() const = 0;

@@ -2,11 +2,6 @@
 
 #include <QCoreApplication>
 
-void ProcessarEventosPendentes()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void SolicitarFimDaAplicacao()
 {
     // Not quit(): that closes every window first, and closing the main

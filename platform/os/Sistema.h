@@ -1,8 +1,5 @@
 #pragma once
 
-// Handles every pending event of the application once, user input included.
-void ProcessarEventosPendentes();
-
 // Asks the application to end: its message loop ends when it takes the
 // request. Windows are not closed, so no close handling runs.
 void SolicitarFimDaAplicacao();

@@ -96,6 +96,29 @@ void ConferirComALinhaALinha(const QByteArray &corpo)
     }
 }
 
+// What one update through a new client reported: its progress, its
+// messages and the error that ended it.
+struct Relato
+{
+    QList<int> progresso;
+    QStringList falhas;
+    QString erro;
+};
+
+Relato Atualizar(Catalogo &catalogo, const QString &prefixo)
+{
+    Relato relato;
+    const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
+    ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
+    try {
+        AtualizarCatalogo(
+            catalogo, cliente, prefixo, [&](int p) { relato.progresso.append(p); }, [&](const QString &m) { relato.falhas.append(m); });
+    } catch (const ErroPlataforma &e) {
+        relato.erro = e.Mensagem();
+    }
+    return relato;
+}
+
 } // namespace
 
 class TesteCatalogo : public QObject
@@ -242,6 +265,16 @@ private slots:
             << QStringList{"Bios-a;1", "Esquemas-c;3", "Compactados-d;4"}
             << QStringList{"Bios: 1 Arquivos.", "Esquemas: 1 Arquivos.", "Compactados: 1 Arquivos."}
             << QStringList{u"Erro ao baixar ID "_s + Id(1) + u": 404"_s} << QList<int>{25, 75, 100} << QString();
+        QTest::newRow("the first category fails")
+            << QList<int>{404, 200, 200, 200} << QList<QByteArray>{"a;1", "b;2", "c;3", "d;4"}
+            << QStringList{"BoardViews-b;2", "Esquemas-c;3", "Compactados-d;4"}
+            << QStringList{"BoardViews: 1 Arquivos.", "Esquemas: 1 Arquivos.", "Compactados: 1 Arquivos."}
+            << QStringList{u"Erro ao baixar ID "_s + Id(0) + u": 404"_s} << QList<int>{50, 75, 100} << QString();
+        QTest::newRow("the last category fails")
+            << QList<int>{200, 200, 200, 403} << QList<QByteArray>{"a;1", "b;2", "c;3", "d;4"}
+            << QStringList{"Bios-a;1", "BoardViews-b;2", "Esquemas-c;3"}
+            << QStringList{"Bios: 1 Arquivos.", "BoardViews: 1 Arquivos.", "Esquemas: 1 Arquivos."}
+            << QStringList{u"Erro ao baixar ID "_s + Id(3) + u": 403"_s} << QList<int>{25, 50, 75} << QString();
         QTest::newRow("every category fails") << QList<int>{500, 500, 500, 500} << QList<QByteArray>{"x", "x", "x", "x"} << QStringList{}
                                               << QStringList{}
                                               << QStringList{u"Erro ao baixar ID "_s + Id(0) + u": 500"_s,
@@ -266,23 +299,56 @@ private slots:
         for (int i = 0; i < 4; ++i)
             m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain; charset=utf-8", corpos[i], status[i]));
         Catalogo catalogo{{u"Bios-anterior;X"_s}, {u"Bios: 1 Arquivos."_s}};
-        QList<int> progresso;
-        QStringList falhas;
-        QString erro;
-        const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-        ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
-        try {
-            AtualizarCatalogo(
-                catalogo, cliente, m_host.Url(u"/uc?id="_s), [&](int p) { progresso.append(p); },
-                [&](const QString &m) { falhas.append(m); });
-        } catch (const ErroPlataforma &e) {
-            erro = e.Mensagem();
-        }
+        const auto [progresso, falhas, erro] = Atualizar(catalogo, m_host.Url(u"/uc?id="_s));
         QTEST(Entradas(catalogo.ListaArquivos), "entradas");
         QTEST(catalogo.ListaResumo, "resumo");
         QTEST(falhas, "falhas");
         QTEST(progresso, "progresso");
         QTEST(erro, "erro");
+    }
+
+    // The four lists are asked for at once: the first one's answer, held back
+    // by the host until the other three have gone out (a client that asked
+    // one after the other would wait for it in vain), still comes first in
+    // the catalogue, the summary, the messages and the progress, and an
+    // error of a later list waits for the earlier ones to be added.
+    void listaQueChegaPorUltimoEntraNoSeuLugar_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("terceira");
+        QTest::addColumn<QStringList>("entradas");
+        QTest::addColumn<QStringList>("falhas");
+        QTest::addColumn<QList<int>>("progresso");
+        QTest::addColumn<QString>("erro");
+        QTest::newRow("it comes") << 200 << QByteArray("c;3")
+                                  << QStringList{"Bios-a;1", "BoardViews-b;2", "Esquemas-c;3", "Compactados-d;4"} << QStringList{}
+                                  << QList<int>{25, 50, 75, 100} << QString();
+        QTest::newRow("it fails") << 404 << QByteArray("c;3") << QStringList{"BoardViews-b;2", "Esquemas-c;3", "Compactados-d;4"}
+                                  << QStringList{u"Erro ao baixar ID "_s + Id(0) + u": 404"_s} << QList<int>{50, 75, 100} << QString();
+        QTest::newRow("it comes, and a later one cannot be read")
+            << 200 << QByteArray("quebrado \xff;1") << QStringList{"Bios-a;1", "BoardViews-b;2"} << QStringList{} << QList<int>{25, 50}
+            << u"No mapping for the Unicode character exists in the target multi-byte code page"_s;
+    }
+    void listaQueChegaPorUltimoEntraNoSeuLugar()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, terceira);
+        const QList<QByteArray> corpos{"a;1", "b;2", terceira, "d;4"};
+        m_host.LimparPedidos();
+        Rota primeira = RotaCom("text/plain; charset=utf-8", corpos[0], status);
+        for (int i = 1; i < 4; ++i) {
+            m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain; charset=utf-8", corpos[i]));
+            primeira.depoisDe.append("/uc?id=" + Id(i).toLatin1());
+        }
+        m_host.Definir("/uc?id=" + Id(0).toLatin1(), primeira);
+        Catalogo catalogo;
+        const auto [progresso, falhas, erro] = Atualizar(catalogo, m_host.Url(u"/uc?id="_s));
+        QTEST(Entradas(catalogo.ListaArquivos), "entradas");
+        QTEST(falhas, "falhas");
+        QTEST(progresso, "progresso");
+        QTEST(erro, "erro");
+        QCOMPARE(catalogo.ListaResumo.size(), progresso.size());
+        QCOMPARE(m_host.Pedidos().size(), 4); // one request each, none repeated
     }
 
     // The body read, checked and cut in one pass: what it makes of charsets,

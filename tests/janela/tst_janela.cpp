@@ -291,6 +291,80 @@ private slots:
         QVERIFY(Controle<QPushButton>(janela, "btn1")->isEnabled());
     }
 
+    // A failed list in any place, or in every place: its message in the
+    // table's order, then the summary of the others; the bar steps over it.
+    void falhasEmCadaPosicao_data()
+    {
+        QTest::addColumn<QList<int>>("falhas");
+        QTest::addColumn<QStringList>("resumo");
+        QTest::addColumn<QList<int>>("progresso");
+        QTest::newRow("first") << QList<int>{0}
+                               << QStringList{u"BoardViews: 1 Arquivos."_s, u"Esquemas: 2 Arquivos."_s, u"Compactados: 3 Arquivos."_s}
+                               << QList<int>{50, 75, 100, 0};
+        QTest::newRow("middle") << QList<int>{2}
+                                << QStringList{u"Bios: 2 Arquivos."_s, u"BoardViews: 1 Arquivos."_s, u"Compactados: 3 Arquivos."_s}
+                                << QList<int>{25, 50, 100, 0};
+        QTest::newRow("last") << QList<int>{3}
+                              << QStringList{u"Bios: 2 Arquivos."_s, u"BoardViews: 1 Arquivos."_s, u"Esquemas: 2 Arquivos."_s}
+                              << QList<int>{25, 50, 75, 0};
+        QTest::newRow("first and last") << QList<int>{0, 3} << QStringList{u"BoardViews: 1 Arquivos."_s, u"Esquemas: 2 Arquivos."_s}
+                                        << QList<int>{50, 75, 0};
+        QTest::newRow("all") << QList<int>{0, 1, 2, 3} << QStringList{} << QList<int>{};
+    }
+    void falhasEmCadaPosicao()
+    {
+        QFETCH(QList<int>, falhas);
+        QFETCH(QStringList, resumo);
+        for (int i = 0; i < 4; ++i)
+            m_host.Definir(AlvoDaLista(i), Lista(Corpos[i], falhas.contains(i) ? 404 : 200));
+        DialogsGravados dialogs;
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
+        QList<int> progresso;
+        connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
+        Controle<QAction>(janela, "AtualizarBD1")->trigger();
+        QStringList esperadas;
+        for (int i : falhas)
+            esperadas.append(u"Erro ao baixar ID "_s + TabelaDeCategorias()[size_t(i)].idDaListaArquivo + u": 404"_s);
+        esperadas.append(RelatorioDeResumo(resumo, programa.catalogo.ListaArquivos.size()));
+        QCOMPARE(dialogs.Textos(), esperadas);
+        QTEST(progresso, "progresso");
+        QStringList categorias;
+        for (qsizetype e = 0; e < programa.catalogo.ListaArquivos.size(); ++e)
+            categorias.append(programa.catalogo.ListaArquivos.at(e).section(u'-', 0, 0));
+        categorias.removeDuplicates();
+        QStringList semFalha;
+        for (int i = 0; i < 4; ++i) {
+            if (!falhas.contains(i))
+                semFalha.append(TabelaDeCategorias()[size_t(i)].nome);
+        }
+        QCOMPARE(categorias, semFalha); // each list's entries where the table puts it
+        QVERIFY(Controle<QPushButton>(janela, "btn1")->isEnabled());
+    }
+
+    // The lists answer late: meanwhile the window's timers fire and it
+    // paints, before any list is in.
+    void aJanelaRespondeDuranteUmaAtualizacaoLenta()
+    {
+        for (int i = 0; i < 4; ++i) {
+            Rota rota = Lista(Corpos[i]);
+            rota.atrasoMs = 300;
+            m_host.Definir(AlvoDaLista(i), rota);
+        }
+        DialogsGravados dialogs;
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
+        QList<int> barraNosTiques;
+        QTimer tique;
+        connect(&tique, &QTimer::timeout, this, [&] { barraNosTiques.append(Controle<QProgressBar>(janela, "pb1")->value()); });
+        tique.start(0);
+        Controle<QAction>(janela, "AtualizarBD1")->trigger();
+        tique.stop();
+        QVERIFY(!barraNosTiques.isEmpty());
+        QCOMPARE(barraNosTiques.first(), 0);
+        QVERIFY(dialogs.Textos().last().endsWith(u"Total de 8 Arquivos"_s));
+    }
+
     void redirecionamentos()
     {
         // Five redirects before the first list are followed; six before the second end the update.

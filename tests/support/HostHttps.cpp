@@ -13,6 +13,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #ifdef Q_OS_WIN
@@ -67,6 +69,8 @@ public:
         connect(m_socket, &QSslSocket::readyRead, this, &Conexao::Ler);
         connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &Conexao::Continuar);
         connect(m_socket, &QSslSocket::disconnected, this, [this] {
+            if (m_fechando)
+                m_host.MarcarRespondido(m_pedido.alvo);
             m_socket->deleteLater();
             deleteLater();
         });
@@ -104,7 +108,18 @@ private:
         m_respondendo = true;
         m_pedido = pedido;
         m_rota = m_rotear(pedido);
-        QTimer::singleShot(m_rota.atrasoMs, this, &Conexao::Responder);
+        QTimer::singleShot(m_rota.atrasoMs, this, &Conexao::ResponderNaVez);
+    }
+
+    // Once the answers this one comes after are out, looked at as the host's events come.
+    void ResponderNaVez()
+    {
+        if (std::all_of(m_rota.depoisDe.cbegin(), m_rota.depoisDe.cend(),
+                        [this](const QByteArray &alvo) { return m_host.Respondido(alvo); })) {
+            Responder();
+            return;
+        }
+        QTimer::singleShot(1, this, &Conexao::ResponderNaVez);
     }
 
     void Responder()
@@ -442,6 +457,19 @@ void HostHttps::LimparPedidos()
 {
     QMutexLocker trava(&m_mutex);
     m_pedidos.clear();
+    m_respondidos.clear();
+}
+
+bool HostHttps::Respondido(const QByteArray &alvo) const
+{
+    QMutexLocker trava(&m_mutex);
+    return m_respondidos.contains(alvo);
+}
+
+void HostHttps::MarcarRespondido(const QByteArray &alvo)
+{
+    QMutexLocker trava(&m_mutex);
+    m_respondidos.append(alvo);
 }
 
 void HostHttps::LimparRotas()

@@ -29,6 +29,7 @@ struct Rota
     qint64 cortarEm = -1;         // close the connection after this many body bytes
     qint64 tamanhoAnunciado = -1; // announce this Content-Length, whatever the body's size (chunked bodies too)
     int atrasoMs = 0;             // wait this long before answering
+    QList<QByteArray> depoisDe;   // answer only once the answers to these targets have gone out and their connections closed
     QByteArray exigirCookie;      // "name=value": answer 403 unless the request carries it
 
     // How a connection ends: TLS's orderly close, a bare FIN, a reset, or no
@@ -112,6 +113,9 @@ public:
     // How many answers stopped sending and hold their connection open (Fechamento::Silencio).
     int Silencios() const;
     void ContarSilencio(); // by its connections
+    // Whether an answer to this target has gone out and its connection closed; marked by its connections.
+    bool Respondido(const QByteArray &alvo) const;
+    void MarcarRespondido(const QByteArray &alvo);
     void LimparPedidos();
     void LimparRotas();
 
@@ -123,6 +127,7 @@ private:
     QHash<QByteArray, Rota> m_rotas;
     QHash<QByteArray, int> m_vezes;
     QList<Pedido> m_pedidos;
+    QList<QByteArray> m_respondidos;
     int m_silencios = 0;
     quint16 m_porta = 0;
     std::unique_ptr<QThread> m_thread;

@@ -36,12 +36,14 @@ struct ContinuacaoInvalida : ContinuacaoRecusada // a continuation that contradi
 class Transferencia final
 {
 public:
-    Transferencia(ClienteHttp &cliente, const QString &destino, const std::function<void(qint64, qint64)> &aoProgredir, Relogio &relogio)
+    Transferencia(ClienteHttp &cliente, const QString &destino, const std::function<void(qint64, qint64)> &aoProgredir,
+                  const std::function<void(int)> &aoEsperar, Relogio &relogio)
         : m_cliente(cliente),
           m_parcial(destino + QLatin1String(SufixoDoParcial)),
           m_registro(destino + QLatin1String(SufixoDoRegistro)),
           m_arquivo(destino),
           m_aoProgredir(aoProgredir),
+          m_aoEsperar(aoEsperar),
           m_relogio(relogio)
     {
         m_arquivo.aoFicarNoDisco = [this](qint64 noDisco) { AtualizarRegistro(noDisco); };
@@ -68,6 +70,7 @@ private:
     void AoProgredir(qint64 esperado, qint64 lidos);
     std::optional<ResultadoDoDownload> PrimeiraRodada(const QUrl &endereco);
     void Continuar(std::exception_ptr corte);
+    void EsperarPelaTentativa(int milissegundos);
     Desfecho Tentar(std::exception_ptr &corte);
     // The error that stopped the file, or, after ranges that only ever ended early, its server's fault.
     [[noreturn]] void FalharComOCorte(std::exception_ptr corte)
@@ -89,6 +92,7 @@ private:
     RegistroDoParcial m_dadosDoRegistro;
     GravacaoSegura m_arquivo;
     const std::function<void(qint64, qint64)> &m_aoProgredir;
+    const std::function<void(int)> &m_aoEsperar;
     Relogio &m_relogio;
     ReceptorDoCorpo m_receptor;
 
@@ -280,7 +284,7 @@ void Transferencia::Continuar(std::exception_ptr corte)
         if (seguidas == MaximoDeContinuacoes)
             FalharComOCorte(corte);
         if (esperar)
-            m_relogio.Esperar(PrimeiraEsperaMs << seguidas);
+            EsperarPelaTentativa(PrimeiraEsperaMs << seguidas);
         ++seguidas;
         const Desfecho desfecho = Tentar(corte);
         if (desfecho == Desfecho::Completo)
@@ -291,6 +295,13 @@ void Transferencia::Continuar(std::exception_ptr corte)
             seguidas = 0;
         maisLonge = std::max(maisLonge, m_arquivo.Gravados());
     }
+}
+
+// The bar counts the wait down while the window goes on.
+void Transferencia::EsperarPelaTentativa(int milissegundos)
+{
+    m_aoEsperar(milissegundos);
+    m_relogio.Esperar(milissegundos);
 }
 
 Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
@@ -377,9 +388,10 @@ ResultadoDoDownload Transferencia::Baixar(const QUrl &endereco)
 } // namespace
 
 ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, const QString &destino,
-                                  const std::function<void(qint64, qint64)> &aoProgredir, Relogio &relogio)
+                                  const std::function<void(qint64, qint64)> &aoProgredir, const std::function<void(int)> &aoEsperar,
+                                  Relogio &relogio)
 {
-    return Transferencia(cliente, destino, aoProgredir, relogio).Executar(endereco);
+    return Transferencia(cliente, destino, aoProgredir, aoEsperar, relogio).Executar(endereco);
 }
 
 QString MensagemDoResultado(const ResultadoDoDownload &resultado)

@@ -5,6 +5,7 @@
 #include "platform/os/InstanciaUnica.h"
 #include "platform_gui/Temas.h"
 #include "tests/support/ArquivosDeTeste.h"
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/Controle.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/EntradasDaPesquisa.h"
@@ -62,12 +63,13 @@ class TesteJanela : public QObject
 
     GerenciadorDeTemas m_temas;
     InstanciaUnica m_instancia; // one lock for every window of the test program
+    BarraDeTarefasGravada m_barraDeTarefas;
     HostHttps m_host;
     QTemporaryDir m_pasta;
 
     Programa ProgramaDe(Dialogs &dialogs, Configuracao configuracao)
     {
-        return Programa(dialogs, m_relogio, m_temas, m_instancia, std::move(configuracao));
+        return Programa(dialogs, m_relogio, m_temas, m_instancia, m_barraDeTarefas, std::move(configuracao));
     }
 
     // The search's results for `texto`, its message left out.

@@ -6,6 +6,7 @@
 #include "app/UForme.h"
 #include "platform/os/InstanciaUnica.h"
 #include "platform_gui/Temas.h"
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/HostHttps.h"
 #include "tests/support/PrincipalDeTeste.h"
@@ -47,7 +48,8 @@ QImage Quadro(const QString &tema, HostHttps &host, GerenciadorDeTemas &temas)
     DialogsGravados dialogs;
     RelogioManual relogio; // the contact sheet wants no start-up prompt
     InstanciaUnica instancia;
-    Programa programa(dialogs, relogio, temas, instancia, ConfiguracaoDeTeste(host, pasta.path()));
+    BarraDeTarefasGravada barraDeTarefas;
+    Programa programa(dialogs, relogio, temas, instancia, barraDeTarefas, ConfiguracaoDeTeste(host, pasta.path()));
     TForm1 janela(programa);
     programa.catalogo.ListaArquivos = Entradas;
     Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);

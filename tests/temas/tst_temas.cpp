@@ -5,6 +5,7 @@
 #include "platform/os/InstanciaUnica.h"
 #include "platform/os/Sistema.h"
 #include "platform_gui/Temas.h"
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/ArquivosDeTeste.h"
 #include "tests/support/Controle.h"
 #include "tests/support/DialogsGravados.h"
@@ -95,11 +96,12 @@ class TesteTemas : public QObject
     const QString m_estiloInicial = QApplication::style()->name();
     GerenciadorDeTemas m_temas;
     InstanciaUnica m_instancia; // one lock for every window of the test program
+    BarraDeTarefasGravada m_barraDeTarefas;
     QPalette m_paletaInicial;
 
     Programa ProgramaEm(Dialogs &dialogs, const QTemporaryDir &pasta)
     {
-        return Programa(dialogs, m_relogio, m_temas, m_instancia, ConfiguracaoDeTeste(m_host, pasta.path()));
+        return Programa(dialogs, m_relogio, m_temas, m_instancia, m_barraDeTarefas, ConfiguracaoDeTeste(m_host, pasta.path()));
     }
 
     QString Ini(const QTemporaryDir &pasta) const { return pasta.filePath(u"Tavolune.ini"_s); }

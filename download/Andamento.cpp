@@ -102,8 +102,11 @@ QString TextoDaEspera(qint64 lidos, qint64 total, qint64 restanteMs)
 
 void MediaDeVelocidade::Registrar(qint64 agoraMs, qint64 bytes)
 {
-    m_bytes = bytes;
-    if (m_amostras.isEmpty() || agoraMs - m_amostras.last().ms >= IntervaloMs)
+    // Reports closer together than the interval move the last sample on: the
+    // list stays short and always ends in the last report.
+    if (m_amostras.size() >= 2 && m_amostras.last().ms - m_amostras[m_amostras.size() - 2].ms < IntervaloMs)
+        m_amostras.last() = {agoraMs, bytes};
+    else
         m_amostras.append({agoraMs, bytes});
     // One sample at or before the span's start stays: the average reaches back to it.
     while (m_amostras.size() >= 2 && m_amostras[1].ms <= agoraMs - JanelaMs)
@@ -114,17 +117,23 @@ std::optional<double> MediaDeVelocidade::BytesPorSegundo(qint64 agoraMs) const
 {
     if (m_amostras.isEmpty())
         return std::nullopt;
+    // The bytes at the span's start, between the samples around it; the
+    // first sample when the download is younger than the span.
+    const qint64 inicio = agoraMs - JanelaMs;
     Amostra base = m_amostras.first();
-    for (const Amostra &amostra : m_amostras) {
-        if (amostra.ms > agoraMs - JanelaMs)
-            break;
-        base = amostra;
+    for (qsizetype i = 0; i < m_amostras.size() && m_amostras[i].ms <= inicio; ++i) {
+        base = {inicio, m_amostras[i].bytes};
+        if (i + 1 < m_amostras.size()) {
+            const Amostra &antes = m_amostras[i];
+            const Amostra &depois = m_amostras[i + 1];
+            base.bytes += qint64(double(depois.bytes - antes.bytes) * double(inicio - antes.ms) / double(depois.ms - antes.ms));
+        }
     }
     const qint64 decorridos = agoraMs - base.ms;
     if (decorridos < MinimoMs)
         return std::nullopt;
     // A download that started over counts from nothing again.
-    return double(std::max<qint64>(0, m_bytes - base.bytes)) * 1000.0 / double(decorridos);
+    return double(std::max<qint64>(0, m_amostras.last().bytes - base.bytes)) * 1000.0 / double(decorridos);
 }
 
 void AndamentoDoDownload::Recebidos(qint64 agoraMs, qint64 esperado, qint64 lidos)

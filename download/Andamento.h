@@ -40,8 +40,7 @@ private:
         qint64 ms;
         qint64 bytes;
     };
-    QList<Amostra> m_amostras; // a few per second, enough to reach back over the average's span
-    qint64 m_bytes = 0;        // the last count, of any moment
+    QList<Amostra> m_amostras; // a few per second, back to the average's span
 };
 
 // What the bar shows of one download at a moment.

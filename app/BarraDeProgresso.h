@@ -4,8 +4,8 @@
 
 // The download bar: a progress bar that says the download's progress in
 // words inside it, for screen readers too (in its accessible description;
-// its name stays the share, as a plain bar's). The words stay legible over
-// both of its parts in every look.
+// its name stays a plain bar's). The words stay legible over both of its
+// parts in every look.
 class BarraDeProgresso final : public QProgressBar
 {
     Q_OBJECT

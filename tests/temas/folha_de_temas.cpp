@@ -1,9 +1,12 @@
 #include "tests/support/Controle.h"
 // Draws the main window in each theme, with results in the list, a disabled
-// button, the open "Temas" menu and a message box, into one contact sheet.
+// button, the download bar with its words, the open "Temas" menu and a
+// message box, into one contact sheet.
 
+#include "app/BarraDeProgresso.h"
 #include "app/Programa.h"
 #include "app/UForme.h"
+#include "download/Andamento.h"
 #include "platform/os/InstanciaUnica.h"
 #include "platform_gui/Temas.h"
 #include "tests/support/BarraDeTarefasGravada.h"
@@ -56,6 +59,8 @@ QImage Quadro(const QString &tema, HostHttps &host, GerenciadorDeTemas &temas)
     Controle<QPushButton>(janela, "btn1")->setEnabled(true);
     Controle<QPushButton>(janela, "btn1")->click();
     Controle<QListView>(janela, "lst1")->setCurrentIndex(Controle<QListView>(janela, "lst1")->model()->index(1, 0));
+    constexpr qint64 MiB = 1024 * 1024;
+    Controle<BarraDeProgresso>(janela, "pb1")->Mostrar(38, TextoDoAndamento(qint64(312.4 * MiB), 820 * MiB, 2.4 * MiB));
     janela.show();
     janela.activateWindow();
     if (!QTest::qWaitForWindowActive(&janela))

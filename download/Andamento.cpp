@@ -27,7 +27,8 @@ Unidade UnidadeDe(qint64 bytes)
 {
     if (bytes < 1024)
         return {0, QStringLiteral("bytes")};
-    const Unidade unidades[] = {{1024, QStringLiteral("KB")}, {1024 * 1024, QStringLiteral("MB")}, {1024 * 1024 * 1024, QStringLiteral("GB")}};
+    const Unidade unidades[] = {
+        {1024, QStringLiteral("KB")}, {1024 * 1024, QStringLiteral("MB")}, {1024 * 1024 * 1024, QStringLiteral("GB")}};
     for (const Unidade &u : unidades) {
         if (std::round(double(bytes) / double(u.bytes) * 10.0) < 1024 * 10 || u.bytes == unidades[2].bytes)
             return u;
@@ -86,7 +87,7 @@ QString TextoDoAndamento(qint64 lidos, qint64 total, std::optional<double> bytes
     if (!bytesPorSegundo)
         return texto;
     texto += Separador % TextoDoTamanho(std::llround(*bytesPorSegundo)) % QStringLiteral("/s");
-    if (total > 0 && lidos < total && *bytesPorSegundo > 0)
+    if (total > 0 && lidos<total && * bytesPorSegundo> 0)
         texto += Separador % TextoDoTempoRestante(qint64(std::ceil(double(total - lidos) / *bytesPorSegundo)));
     return texto;
 }
@@ -94,9 +95,9 @@ QString TextoDoAndamento(qint64 lidos, qint64 total, std::optional<double> bytes
 QString TextoDaEspera(qint64 lidos, qint64 total, qint64 restanteMs)
 {
     // Once the wait is over the try may still take its time to connect.
-    const QString tentativa = restanteMs > 0 ? QStringLiteral("nova tentativa em ") % QString::number((restanteMs + 999) / 1000)
-                                                   % QStringLiteral(" s")
-                                             : QStringLiteral("tentando novamente");
+    const QString tentativa = restanteMs > 0
+        ? QStringLiteral("nova tentativa em ") % QString::number((restanteMs + 999) / 1000) % QStringLiteral(" s")
+        : QStringLiteral("tentando novamente");
     return TextoDaParte(lidos, total) % Separador % QStringLiteral("conexão perdida, ") % tentativa;
 }
 

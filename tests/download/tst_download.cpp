@@ -341,10 +341,12 @@ private slots:
         QTest::newRow("a stalled line") << parte << pacote << 0.0 << u"38% · 312,4 de 820,0 MB · 0 bytes/s"_s;
         QTest::newRow("all arrived") << pacote << pacote << linha << u"100% · 820,0 de 820,0 MB · 2,4 MB/s"_s;
         QTest::newRow("more than announced") << pacote + 1 << pacote << linha << u"100% · 820,0 de 820,0 MB · 2,4 MB/s"_s;
-        QTest::newRow("the total's unit for both") << qint64(512) << qint64(900) << 100.0 << u"57% · 512 de 900 bytes · 100 bytes/s · faltam 4 s"_s;
-        QTest::newRow("a slow line, an hour and more") << qint64(0) << 1024 * MiB << 256.0 * 1024
-                                                       << u"0% · 0,0 de 1,0 GB · 256,0 KB/s · faltam 1 h 08 min"_s;
-        QTest::newRow("a fraction of a byte left rounds up") << pacote - 1 << pacote << linha << u"100% · 820,0 de 820,0 MB · 2,4 MB/s · faltam 1 s"_s;
+        QTest::newRow("the total's unit for both")
+            << qint64(512) << qint64(900) << 100.0 << u"57% · 512 de 900 bytes · 100 bytes/s · faltam 4 s"_s;
+        QTest::newRow("a slow line, an hour and more")
+            << qint64(0) << 1024 * MiB << 256.0 * 1024 << u"0% · 0,0 de 1,0 GB · 256,0 KB/s · faltam 1 h 08 min"_s;
+        QTest::newRow("a fraction of a byte left rounds up")
+            << pacote - 1 << pacote << linha << u"100% · 820,0 de 820,0 MB · 2,4 MB/s · faltam 1 s"_s;
     }
     void textoDoAndamento()
     {
@@ -365,8 +367,10 @@ private slots:
         QTest::newRow("8 s") << parte << 820 * MiB << qint64(8000) << u"38% · 312,4 de 820,0 MB · conexão perdida, nova tentativa em 8 s"_s;
         QTest::newRow("a part of a second counts whole")
             << parte << 820 * MiB << qint64(7001) << u"38% · 312,4 de 820,0 MB · conexão perdida, nova tentativa em 8 s"_s;
-        QTest::newRow("the last second") << parte << 820 * MiB << qint64(1) << u"38% · 312,4 de 820,0 MB · conexão perdida, nova tentativa em 1 s"_s;
-        QTest::newRow("the try under way") << parte << 820 * MiB << qint64(0) << u"38% · 312,4 de 820,0 MB · conexão perdida, tentando novamente"_s;
+        QTest::newRow("the last second") << parte << 820 * MiB << qint64(1)
+                                         << u"38% · 312,4 de 820,0 MB · conexão perdida, nova tentativa em 1 s"_s;
+        QTest::newRow("the try under way") << parte << 820 * MiB << qint64(0)
+                                           << u"38% · 312,4 de 820,0 MB · conexão perdida, tentando novamente"_s;
         QTest::newRow("a try that takes long to connect")
             << parte << 820 * MiB << qint64(-30000) << u"38% · 312,4 de 820,0 MB · conexão perdida, tentando novamente"_s;
         QTest::newRow("no total") << parte << qint64(-1) << qint64(16000) << u"312,4 MB · conexão perdida, nova tentativa em 16 s"_s;

@@ -1,5 +1,6 @@
 #include "app/UForme.h"
 
+#include "app/BarraDeProgresso.h"
 #include "app/ModeloDeResultados.h"
 #include "app/Programa.h"
 #include "app/TeclasDeAcesso.h"
@@ -11,6 +12,7 @@
 #include "platform/os/InstanciaUnica.h"
 #include "platform/os/Relogio.h"
 #include "platform/os/Sistema.h"
+#include "platform_gui/BarraDeTarefas.h"
 #include "platform_gui/Temas.h"
 #include "search/Pesquisa.h"
 #include "update/AutoAtualizacao.h"
@@ -24,7 +26,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -112,11 +113,10 @@ void TForm1::MontarControles()
     lst1->setStyleSheet(QStringLiteral("QListView::item { height: 15px; }"));
     m_resultados = new ModeloDeResultados(this);
     lst1->setModel(m_resultados);
-    pb1 = Nomeado(new QProgressBar(cliente), "pb1");
+    pb1 = Nomeado(new BarraDeProgresso(cliente), "pb1");
     pb1->setGeometry(8, 347, 417, 25);
     pb1->setRange(0, 100);
     pb1->setValue(0);
-    pb1->setTextVisible(false);
     btn2 = Nomeado(new QPushButton(QStringLiteral("Baixar Arquivo Selecionado"), cliente), "btn2");
     btn2->setGeometry(440, 347, 183, 25);
     btn2->setEnabled(false);
@@ -325,16 +325,26 @@ void TForm1::btn2Click()
             m_programa.dialogs.Informar(QStringLiteral("Selecione um item para baixar"));
             return;
         }
-        BaixarSelecao(
-            m_programa.dialogs, m_programa.clientes, m_programa.catalogo.ListaArquivos, selecionados.first().data().toString(),
-            m_programa.configuracao.prefixoDownload, PastaDoExecutavel(m_programa.configuracao.caminhoExecutavel),
-            [this](int posicao) { ReceberDadosDownload(posicao); }, m_programa.relogio);
+        const auto limpar = qScopeGuard([this] { m_programa.barraDeTarefas.Limpar(winId()); });
+        try {
+            BaixarSelecao(
+                m_programa.dialogs, m_programa.clientes, m_programa.catalogo.ListaArquivos, selecionados.first().data().toString(),
+                m_programa.configuracao.prefixoDownload, PastaDoExecutavel(m_programa.configuracao.caminhoExecutavel),
+                [this](const ProgressoDoDownload &progresso) { ReceberDadosDownload(progresso); }, m_programa.relogio);
+        } catch (...) {
+            // The button shows the failure while its box is open, and nothing after it.
+            m_programa.barraDeTarefas.Erro(winId());
+            const std::exception_ptr erro = std::current_exception();
+            ExecutarTratado(m_programa.dialogs, [erro] { std::rethrow_exception(erro); });
+        }
     });
 }
 
-void TForm1::ReceberDadosDownload(int posicao)
+void TForm1::ReceberDadosDownload(const ProgressoDoDownload &progresso)
 {
-    pb1->setValue(posicao);
+    pb1->Mostrar(progresso.posicao, progresso.texto);
+    if (progresso.estado != ProgressoDoDownload::Estado::Parado)
+        m_programa.barraDeTarefas.Andamento(winId(), progresso.posicao, progresso.estado == ProgressoDoDownload::Estado::Esperando);
     ProcessarEventosPendentes();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class BarraDeProgresso;
 class ClienteHttp;
 class Temporizador;
 class QAction;
@@ -14,10 +15,10 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QMenuBar;
-class QProgressBar;
 class QPushButton;
 class ModeloDeResultados;
 struct Programa;
+struct ProgressoDoDownload;
 
 // The main window. Its handlers read the controls, call the workflows of the
 // folders below, and update the controls; every handler runs inside the
@@ -48,8 +49,8 @@ private slots:
     void ArquivosEncontrado1Click();
     void btn1Click();
     void btn2Click();
-    // The bar's position while a download runs, 0 to 100.
-    void ReceberDadosDownload(int posicao);
+    // The bar and the taskbar button while a download runs.
+    void ReceberDadosDownload(const ProgressoDoDownload &progresso);
     void VersoAtual2Click();
     void VerificarVersao();
     void AtualizarVerso1Click();
@@ -76,7 +77,7 @@ private:
     QAction *AtualizarVerso1;
     QAction *About1;
     std::unique_ptr<ClienteHttp> nthtpclnt1; // the self-update's client, for the window's lifetime
-    QProgressBar *pb1;
+    BarraDeProgresso *pb1;
     QListView *lst1;
     QPushButton *btn1;
     QAction *ArquivosEncontrado1;

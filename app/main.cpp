@@ -4,6 +4,7 @@
 #include "platform/files/Caminhos.h"
 #include "platform/os/InstanciaUnica.h"
 #include "platform/os/Relogio.h"
+#include "platform_gui/BarraDeTarefas.h"
 #include "platform_gui/DialogsDaTela.h"
 #include "platform_gui/Temas.h"
 
@@ -25,7 +26,8 @@ int main(int, char *argv[])
         GerenciadorDeTemas temas;
         // Taken by the window's creation, held until the program ends.
         InstanciaUnica instancia;
-        Programa programa(*dialogs, *relogio, temas, instancia, configuracao);
+        const std::unique_ptr<BarraDeTarefas> barraDeTarefas = CriarBarraDeTarefas();
+        Programa programa(*dialogs, *relogio, temas, instancia, *barraDeTarefas, configuracao);
         TForm1 Form1(programa);
         if (Form1.FimSolicitado())
             return 0;

@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
             posicao = PosicaoDoProgresso(esperado, lidos);
             QCoreApplication::processEvents();
         },
-        *relogioDoSistema);
+        [](int) {}, *relogioDoSistema);
     const double segundos = relogio.nsecsElapsed() / 1e9;
     if (resultado.tipo != ResultadoDoDownload::Tipo::Concluido || (comTamanho && posicao != 100)) {
         std::fprintf(stderr, "download falhou: %s\n", qPrintable(MensagemDoResultado(resultado)));

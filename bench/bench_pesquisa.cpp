@@ -14,6 +14,7 @@
 #include "platform/os/InstanciaUnica.h"
 #include "platform_gui/Temas.h"
 #include "search/Pesquisa.h"
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/Controle.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/HostHttps.h"
@@ -195,7 +196,8 @@ void MedirNaJanela(const Catalogo &catalogo, const QTemporaryDir &pasta)
     RelogioManual relogio; // never ticks: no start-up prompt in the middle of the measurement
     GerenciadorDeTemas temas;
     InstanciaUnica instancia;
-    Programa programa(dialogs, relogio, temas, instancia, configuracao);
+    BarraDeTarefasGravada barraDeTarefas;
+    Programa programa(dialogs, relogio, temas, instancia, barraDeTarefas, configuracao);
     TForm1 janela(programa);
     programa.catalogo = catalogo;
     janela.show();

@@ -31,7 +31,7 @@ double Baixar(HostHttps &host, const QString &alvo, const QString &destino)
     QElapsedTimer tempo;
     tempo.start();
     const ResultadoDoDownload r = BaixarArquivo(
-        cliente, QUrl(host.Url(alvo)), destino, [](qint64, qint64) {}, relogio);
+        cliente, QUrl(host.Url(alvo)), destino, [](qint64, qint64) {}, [](int) {}, relogio);
     const double segundos = tempo.nsecsElapsed() / 1e9;
     if (r.tipo != ResultadoDoDownload::Tipo::Concluido || QFileInfo(destino).size() != Tamanho
         || relogio.esperas.size() != (alvo.contains(u"cortado") ? 3 : 0)) {

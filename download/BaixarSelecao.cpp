@@ -5,13 +5,14 @@
 #include "platform/Dialogs.h"
 #include "platform/files/Arquivos.h"
 #include "platform/net/ClienteHttp.h"
+#include "platform/os/Relogio.h"
 
 #include <QDir>
 #include <QScopeGuard>
 
 void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const ListaDeArquivos &catalogo,
                    const QString &selecao, const QString &prefixoDownload, const QString &pastaDoExecutavel,
-                   const std::function<void(int posicao)> &mostrarProgresso, Relogio &relogio)
+                   const std::function<void(const ProgressoDoDownload &)> &mostrarProgresso, Relogio &relogio)
 {
     const PlanoDeDownload plano = PlanejarDownload(catalogo, selecao, prefixoDownload, pastaDoExecutavel);
     if (!plano.recusa.isEmpty()) {
@@ -25,14 +26,31 @@ void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<Cliente
         return;
     }
 
-    const auto zerar = qScopeGuard([&] { mostrarProgresso(0); });
+    const auto zerar = qScopeGuard([&] { mostrarProgresso({}); });
     const std::unique_ptr<ClienteHttp> cliente = novoCliente();
-    mostrarProgresso(0);
+    mostrarProgresso({});
+    AndamentoDoDownload andamento;
+    const auto mostrarAndamento = [&] { mostrarProgresso(andamento.Agora(relogio.AgoraMs())); };
+    // Every second also without bytes: a stalled line's speed falls, a wait counts down.
+    const std::unique_ptr<Temporizador> aCadaSegundo = relogio.CriarTemporizador(1000, mostrarAndamento);
+    aCadaSegundo->Ligar();
     const ResultadoDoDownload resultado = BaixarArquivo(
         *cliente, plano.endereco, plano.destino,
-        [&](qint64 esperado, qint64 lidos) { mostrarProgresso(PosicaoDoProgresso(esperado, lidos)); }, relogio);
+        [&](qint64 esperado, qint64 lidos) {
+            andamento.Recebidos(relogio.AgoraMs(), esperado, lidos);
+            mostrarAndamento();
+        },
+        [&](int esperaMs) {
+            andamento.Esperando(relogio.AgoraMs(), esperaMs);
+            mostrarAndamento();
+        },
+        relogio);
+    aCadaSegundo->Desligar(); // the message below shows the bar as the transfer left it
     if (resultado.tipo == ResultadoDoDownload::Tipo::Concluido) {
-        mostrarProgresso(100);
+        ProgressoDoDownload cheio = andamento.Agora(relogio.AgoraMs());
+        cheio.posicao = 100;
+        cheio.estado = ProgressoDoDownload::Estado::Recebendo;
+        mostrarProgresso(cheio);
         dialogs.Informar(QStringLiteral("Download concluído!!!\r\n") + destinoMostrado);
     } else {
         dialogs.Informar(MensagemDoResultado(resultado));

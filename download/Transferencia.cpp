@@ -43,12 +43,14 @@ struct ContinuacaoForaDoArquivo : ContinuacaoRecusada // a 416: the file is aske
 class Transferencia final
 {
 public:
-    Transferencia(ClienteHttp &cliente, const QString &destino, const std::function<void(qint64, qint64)> &aoProgredir, Relogio &relogio)
+    Transferencia(ClienteHttp &cliente, const QString &destino, const std::function<void(qint64, qint64)> &aoProgredir,
+                  const std::function<void(int)> &aoEsperar, Relogio &relogio)
         : m_cliente(cliente),
           m_parcial(destino + QLatin1String(SufixoDoParcial)),
           m_arquivoDoRegistro(destino + QLatin1String(SufixoDoRegistro)),
           m_arquivo(destino),
           m_aoProgredir(aoProgredir),
+          m_aoEsperar(aoEsperar),
           m_relogio(relogio)
     {
         m_arquivo.aoFicarNoDisco = [this](qint64 noDisco) { AtualizarRegistro(noDisco); };
@@ -76,6 +78,7 @@ private:
     void AoProgredir(qint64 esperado, qint64 lidos);
     std::optional<ResultadoDoDownload> PrimeiraRodada(const QUrl &endereco);
     void Continuar(std::exception_ptr corte);
+    void EsperarPelaTentativa(int milissegundos);
     Desfecho Tentar(std::exception_ptr &corte);
     // The error that stopped the file, or, after ranges that only ever ended early, its server's fault.
     [[noreturn]] void FalharComOCorte(std::exception_ptr corte)
@@ -98,6 +101,7 @@ private:
     qint64 m_ultimoTrecho = 0;  // when the last stretch started for the disk
     GravacaoSegura m_arquivo;
     const std::function<void(qint64, qint64)> &m_aoProgredir;
+    const std::function<void(int)> &m_aoEsperar;
     Relogio &m_relogio;
     ReceptorDoCorpo m_receptor;
 
@@ -311,7 +315,7 @@ void Transferencia::Continuar(std::exception_ptr corte)
         if (falhas == MaximoDeContinuacoes)
             FalharComOCorte(corte);
         if (esperar)
-            m_relogio.Esperar(PrimeiraEsperaMs << falhas);
+            EsperarPelaTentativa(PrimeiraEsperaMs << falhas);
         const Desfecho desfecho = Tentar(corte);
         if (desfecho == Desfecho::Completo)
             return;
@@ -324,6 +328,13 @@ void Transferencia::Continuar(std::exception_ptr corte)
             renovadoEm = maisLonge;
         }
     }
+}
+
+// The bar counts the wait down while the window goes on.
+void Transferencia::EsperarPelaTentativa(int milissegundos)
+{
+    m_aoEsperar(milissegundos);
+    m_relogio.Esperar(milissegundos);
 }
 
 Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
@@ -422,9 +433,10 @@ ResultadoDoDownload Transferencia::Baixar(const QUrl &endereco)
 } // namespace
 
 ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, const QString &destino,
-                                  const std::function<void(qint64, qint64)> &aoProgredir, Relogio &relogio)
+                                  const std::function<void(qint64, qint64)> &aoProgredir, const std::function<void(int)> &aoEsperar,
+                                  Relogio &relogio)
 {
-    return Transferencia(cliente, destino, aoProgredir, relogio).Executar(endereco);
+    return Transferencia(cliente, destino, aoProgredir, aoEsperar, relogio).Executar(endereco);
 }
 
 QString MensagemDoResultado(const ResultadoDoDownload &resultado)

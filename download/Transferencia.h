@@ -28,8 +28,8 @@ struct ResultadoDoDownload
 // followed once, with the same client so that its cookies carry over. When
 // the line drops in the middle of the file, the rest is asked for again from
 // the file's own address (Range, If-Range), up to five times in a row after
-// waits of 1, 2, 4, 8 and 16 s on `relogio`; the bar goes on from where it
-// stood. After the last try, the error of the cut is raised; a continuation
+// waits of 1, 2, 4, 8 and 16 s on `relogio`, each told to `aoEsperar` as it
+// begins; the bar goes on from where it stood. After the last try, the error of the cut is raised; a continuation
 // that contradicts itself or the file raises "Resposta inválida do
 // servidor …". The file takes its name only when the bytes on disk are the
 // total its answers gave. What arrived of a download that did not end stays
@@ -37,7 +37,8 @@ struct ResultadoDoDownload
 // same address continues it; a server that contradicted itself, a failing
 // disk or a download that brought nothing leave neither.
 ResultadoDoDownload BaixarArquivo(ClienteHttp &cliente, const QUrl &endereco, const QString &destino,
-                                  const std::function<void(qint64 esperado, qint64 lidos)> &aoProgredir, Relogio &relogio);
+                                  const std::function<void(qint64 esperado, qint64 lidos)> &aoProgredir,
+                                  const std::function<void(int esperaMs)> &aoEsperar, Relogio &relogio);
 
 // The user's message for an outcome other than Concluido.
 QString MensagemDoResultado(const ResultadoDoDownload &resultado);

@@ -1,3 +1,4 @@
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/Controle.h"
 // The program's main window with boxes that answer themselves, started as a
 // process by the self-update tests: a real process is needed, since the
@@ -31,7 +32,8 @@ int main(int argc, char *argv[])
     RelogioManual relogio; // no start-up prompt: the run is the update alone
     GerenciadorDeTemas temas;
     InstanciaUnica instancia;
-    Programa programa(dialogs, relogio, temas, instancia, CarregarConfiguracao());
+    BarraDeTarefasGravada barraDeTarefas;
+    Programa programa(dialogs, relogio, temas, instancia, barraDeTarefas, CarregarConfiguracao());
     TForm1 Form1(programa);
     if (Form1.FimSolicitado())
         return 3;

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
                 BaixarSelecao(
                     dialogs, [&] { return std::make_unique<ClienteHttp>(*relogio, args[4]); },
                     QStringList{QStringLiteral("Compactados-Pacote.zip;1P")}, QStringLiteral("Compactados-Pacote.zip"), args[2], args[3],
-                    [](int) {}, *relogio);
+                    [](const ProgressoDoDownload &) {}, *relogio);
             });
             std::fputs(dialogs.Textos().join(u'\n').toUtf8().constData(), stdout);
             return 0;
@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
         ClienteHttp cliente(*relogio, args[4]);
         if (modo == QLatin1String("download")) {
             const ResultadoDoDownload r = BaixarArquivo(
-                cliente, url, args[3], [](qint64, qint64) {}, *relogio);
+                cliente, url, args[3], [](qint64, qint64) {}, [](int) {}, *relogio);
             if (r.tipo != ResultadoDoDownload::Tipo::Concluido) {
                 std::fputs(MensagemDoResultado(r).toUtf8().constData(), stdout);
                 return 2;

@@ -85,8 +85,8 @@ class TesteBaixarSelecao : public QObject
             BaixarSelecao(
                 *m_dialogs, FabricaDeClientes(*m_relogioDoSistema, configuracao.arquivoCa, configuracao.tempoLimiteMs), m_catalogo, chave,
                 configuracao.prefixoDownload, m_pasta->path() + u'/',
-                [this](int posicao) {
-                    const int barra = std::min(posicao, 100);
+                [this](const ProgressoDoDownload &progresso) {
+                    const int barra = std::min(progresso.posicao, 100);
                     if (barra != m_barra)
                         m_progresso.append(barra);
                     m_barra = barra;
@@ -615,7 +615,7 @@ private slots:
                 [&](qint64 esperado, qint64 lidos) {
                     progresso.append({esperado, lidos});
                 },
-                relogio);
+                [](int) {}, relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         } catch (const ErroPlataforma &e) {
             obtido = e.Mensagem();
@@ -711,7 +711,7 @@ private slots:
         QString obtido;
         try {
             const ResultadoDoDownload r = BaixarArquivo(
-                cliente, QUrl(m_host.Url(u"/arquivo/exato"_s)), destino, [](qint64, qint64) {}, relogio);
+                cliente, QUrl(m_host.Url(u"/arquivo/exato"_s)), destino, [](qint64, qint64) {}, [](int) {}, relogio);
             // The status of the answer that ended the file: a range, or the whole file again.
             QCOMPARE(r, (ResultadoDoDownload{ResultadoDoDownload::Tipo::Concluido, pedidos.last().startsWith("bytes") ? 206 : 200, {}}));
         } catch (const ErroPlataforma &e) {
@@ -801,7 +801,7 @@ private slots:
                     if (esperado > 0)
                         passou = std::max(passou, lidos - esperado);
                 },
-                relogio);
+                [](int) {}, relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         } catch (const ErroPlataforma &e) {
             obtido = e.Mensagem();
@@ -921,7 +921,7 @@ private slots:
         RelogioManual relogio;
         ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
         const ResultadoDoDownload r = BaixarArquivo(
-            cliente, QUrl(m_host.Url(u"/grande"_s)), destino, [](qint64, qint64) {}, relogio);
+            cliente, QUrl(m_host.Url(u"/grande"_s)), destino, [](qint64, qint64) {}, [](int) {}, relogio);
         QCOMPARE(r, (ResultadoDoDownload{ResultadoDoDownload::Tipo::Concluido, 206, {}}));
         QCOMPARE(m_host.Pedidos().size(), 1);
         QCOMPARE(m_host.Pedidos()[0].Cabecalho("range"), "bytes=" + QByteArray::number(registro->noDisco) + '-');
@@ -981,7 +981,7 @@ private slots:
         RelogioManual relogio;
         ClienteHttp cliente(relogio, HostHttps::ArquivoCa(), 60000);
         BaixarArquivo(
-            cliente, QUrl(m_host.Url(u"/lento"_s)), destino, [](qint64, qint64) {}, relogio);
+            cliente, QUrl(m_host.Url(u"/lento"_s)), destino, [](qint64, qint64) {}, [](int) {}, relogio);
         QCOMPARE(m_host.Pedidos().size(), 1);
         QCOMPARE(m_host.Pedidos()[0].Cabecalho("range"), "bytes=" + QByteArray::number(registro->noDisco) + '-');
         QCOMPARE(Ler(destino), ConteudoGerado(0, Tamanho));

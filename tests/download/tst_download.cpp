@@ -1,3 +1,4 @@
+#include "download/Andamento.h"
 #include "download/Continuacao.h"
 #include "download/Download.h"
 #include "download/PaginaDoServidor.h"
@@ -10,6 +11,7 @@
 using namespace Qt::StringLiterals;
 
 using Cabecalhos = QList<QPair<QByteArray, QByteArray>>;
+using Amostras = QList<QPair<qint64, qint64>>; // moments in ms, bytes received by then
 
 class TesteDownload : public QObject
 {
@@ -270,6 +272,186 @@ private slots:
         QFETCH(qint64, esperado);
         QFETCH(qint64, lidos);
         QTEST(PosicaoDoProgresso(esperado, lidos), "posicao");
+    }
+
+    // --- the bar's words ---------------------------------------------------
+
+    void tamanhos_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("texto");
+        constexpr qint64 MiB = 1024 * 1024;
+        QTest::newRow("nothing") << qint64(0) << u"0 bytes"_s;
+        QTest::newRow("below a KB") << qint64(1023) << u"1023 bytes"_s;
+        QTest::newRow("one KB") << qint64(1024) << u"1,0 KB"_s;
+        QTest::newRow("half a tenth rounds up") << qint64(1536 - 1) << u"1,5 KB"_s;
+        QTest::newRow("the last KB") << qint64(MiB - 52) << u"1023,9 KB"_s;
+        QTest::newRow("rounds to 1024 KB: one MB") << qint64(MiB - 51) << u"1,0 MB"_s;
+        QTest::newRow("one MB") << MiB << u"1,0 MB"_s;
+        QTest::newRow("a board-view pack's share") << qint64(312.4 * MiB) << u"312,4 MB"_s;
+        QTest::newRow("the last MB") << qint64(1024 * MiB - 52 * 1024) << u"1023,9 MB"_s;
+        QTest::newRow("one GB") << 1024 * MiB << u"1,0 GB"_s;
+        QTest::newRow("2 GB") << 2048 * MiB << u"2,0 GB"_s;
+        QTest::newRow("beyond GB, still GB") << 5 * 1024 * 1024 * MiB << u"5120,0 GB"_s;
+    }
+    void tamanhos()
+    {
+        QFETCH(qint64, bytes);
+        QTEST(TextoDoTamanho(bytes), "texto");
+    }
+
+    void tempoRestante_data()
+    {
+        QTest::addColumn<qint64>("segundos");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("1 s") << qint64(1) << u"faltam 1 s"_s;
+        QTest::newRow("25 s") << qint64(25) << u"faltam 25 s"_s;
+        QTest::newRow("59 s") << qint64(59) << u"faltam 59 s"_s;
+        QTest::newRow("60 s") << qint64(60) << u"faltam 1 min"_s;
+        QTest::newRow("61 s") << qint64(61) << u"faltam 1 min 01 s"_s;
+        QTest::newRow("whole minutes") << qint64(180) << u"faltam 3 min"_s;
+        QTest::newRow("minutes and seconds") << qint64(212) << u"faltam 3 min 32 s"_s;
+        QTest::newRow("the last second with seconds") << qint64(599) << u"faltam 9 min 59 s"_s;
+        QTest::newRow("ten minutes") << qint64(600) << u"faltam 10 min"_s;
+        QTest::newRow("minutes round down") << qint64(629) << u"faltam 10 min"_s;
+        QTest::newRow("minutes round up") << qint64(630) << u"faltam 11 min"_s;
+        QTest::newRow("just under an hour") << qint64(3569) << u"faltam 59 min"_s;
+        QTest::newRow("rounds to an hour") << qint64(3570) << u"faltam 1 h"_s;
+        QTest::newRow("one hour") << qint64(3600) << u"faltam 1 h"_s;
+        QTest::newRow("hours and minutes") << qint64(3900) << u"faltam 1 h 05 min"_s;
+        QTest::newRow("a day and more") << qint64(90000) << u"faltam 25 h"_s;
+    }
+    void tempoRestante()
+    {
+        QFETCH(qint64, segundos);
+        QTEST(TextoDoTempoRestante(segundos), "texto");
+    }
+
+    void textoDoAndamento_data()
+    {
+        QTest::addColumn<qint64>("lidos");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<double>("velocidade"); // bytes a second; below 0 when none is known
+        QTest::addColumn<QString>("texto");
+        constexpr qint64 MiB = 1024 * 1024;
+        const qint64 parte = qint64(312.4 * MiB);
+        const qint64 pacote = 820 * MiB;
+        const double linha = 2.4 * MiB;
+        QTest::newRow("a shop line") << parte << pacote << linha << u"38% · 312,4 de 820,0 MB · 2,4 MB/s · faltam 3 min 32 s"_s;
+        QTest::newRow("no total") << parte << qint64(-1) << linha << u"312,4 MB · 2,4 MB/s"_s;
+        QTest::newRow("a total of 0 is none") << qint64(500) << qint64(0) << -1.0 << u"500 bytes"_s;
+        QTest::newRow("no speed yet") << qint64(0) << pacote << -1.0 << u"0% · 0,0 de 820,0 MB"_s;
+        QTest::newRow("a stalled line") << parte << pacote << 0.0 << u"38% · 312,4 de 820,0 MB · 0 bytes/s"_s;
+        QTest::newRow("all arrived") << pacote << pacote << linha << u"100% · 820,0 de 820,0 MB · 2,4 MB/s"_s;
+        QTest::newRow("more than announced") << pacote + 1 << pacote << linha << u"100% · 820,0 de 820,0 MB · 2,4 MB/s"_s;
+        QTest::newRow("the total's unit for both")
+            << qint64(512) << qint64(900) << 100.0 << u"57% · 512 de 900 bytes · 100 bytes/s · faltam 4 s"_s;
+        QTest::newRow("a slow line, an hour and more")
+            << qint64(0) << 1024 * MiB << 256.0 * 1024 << u"0% · 0,0 de 1,0 GB · 256,0 KB/s · faltam 1 h 08 min"_s;
+        QTest::newRow("a fraction of a byte left rounds up")
+            << pacote - 1 << pacote << linha << u"100% · 820,0 de 820,0 MB · 2,4 MB/s · faltam 1 s"_s;
+    }
+    void textoDoAndamento()
+    {
+        QFETCH(qint64, lidos);
+        QFETCH(qint64, total);
+        QFETCH(double, velocidade);
+        QTEST(TextoDoAndamento(lidos, total, velocidade < 0 ? std::nullopt : std::optional<double>(velocidade)), "texto");
+    }
+
+    void textoDaEspera_data()
+    {
+        QTest::addColumn<qint64>("lidos");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("restanteMs");
+        QTest::addColumn<QString>("texto");
+        constexpr qint64 MiB = 1024 * 1024;
+        const qint64 parte = qint64(312.4 * MiB);
+        QTest::newRow("8 s") << parte << 820 * MiB << qint64(8000) << u"38% · 312,4 de 820,0 MB · conexão perdida, nova tentativa em 8 s"_s;
+        QTest::newRow("a part of a second counts whole")
+            << parte << 820 * MiB << qint64(7001) << u"38% · 312,4 de 820,0 MB · conexão perdida, nova tentativa em 8 s"_s;
+        QTest::newRow("the last second") << parte << 820 * MiB << qint64(1)
+                                         << u"38% · 312,4 de 820,0 MB · conexão perdida, nova tentativa em 1 s"_s;
+        QTest::newRow("the try under way") << parte << 820 * MiB << qint64(0)
+                                           << u"38% · 312,4 de 820,0 MB · conexão perdida, tentando novamente"_s;
+        QTest::newRow("a try that takes long to connect")
+            << parte << 820 * MiB << qint64(-30000) << u"38% · 312,4 de 820,0 MB · conexão perdida, tentando novamente"_s;
+        QTest::newRow("no total") << parte << qint64(-1) << qint64(16000) << u"312,4 MB · conexão perdida, nova tentativa em 16 s"_s;
+    }
+    void textoDaEspera()
+    {
+        QFETCH(qint64, lidos);
+        QFETCH(qint64, total);
+        QFETCH(qint64, restanteMs);
+        QTEST(TextoDaEspera(lidos, total, restanteMs), "texto");
+    }
+
+    void mediaDeVelocidade_data()
+    {
+        QTest::addColumn<Amostras>("amostras");
+        QTest::addColumn<qint64>("agoraMs");
+        QTest::addColumn<double>("esperada"); // bytes a second; below 0 when none is told
+        constexpr qint64 MiB = 1024 * 1024;
+        // Stretches of {MiB a second, seconds}, one after the other, a report every 100 ms.
+        const auto linha = [](std::initializer_list<std::pair<double, int>> trechos) {
+            Amostras amostras{{0, 0}};
+            double bytes = 0;
+            qint64 ms = 0;
+            for (const auto &[taxa, segundos] : trechos) {
+                for (int i = 0; i < segundos * 10; ++i) {
+                    ms += 100;
+                    bytes += taxa * MiB / 10;
+                    amostras.append({ms, qint64(bytes)});
+                }
+            }
+            return amostras;
+        };
+        QTest::newRow("nothing yet") << Amostras{} << qint64(0) << -1.0;
+        QTest::newRow("under a second") << Amostras{{0, 0}, {400, MiB}} << qint64(900) << -1.0;
+        QTest::newRow("one second") << Amostras{{0, 0}, {1000, MiB}} << qint64(1000) << double(MiB);
+        QTest::newRow("steady") << linha({{1, 10}}) << qint64(10000) << double(MiB);
+        // The whole download's average would be 2.2 MiB/s.
+        QTest::newRow("the last seconds, not the whole download") << linha({{4, 4}, {1, 6}}) << qint64(10000) << double(MiB);
+        QTest::newRow("a stalled line falls") << linha({{1, 5}}) << qint64(8000) << 0.4 * MiB;
+        QTest::newRow("a line stalled over the whole span") << linha({{1, 5}}) << qint64(10000) << 0.0;
+        QTest::newRow("a download that started over") << Amostras{{0, 5 * MiB}, {2000, MiB}} << qint64(2000) << 0.0;
+    }
+    void mediaDeVelocidade()
+    {
+        QFETCH(Amostras, amostras);
+        QFETCH(qint64, agoraMs);
+        QFETCH(double, esperada);
+        MediaDeVelocidade media;
+        for (const auto &[ms, bytes] : amostras)
+            media.Registrar(ms, bytes);
+        const std::optional<double> obtida = media.BytesPorSegundo(agoraMs);
+        QCOMPARE(obtida.has_value(), esperada >= 0);
+        if (obtida)
+            QVERIFY2(std::abs(*obtida - esperada) < 1, qPrintable(QString::number(*obtida)));
+    }
+
+    // The reports of one download as the bar shows them, on one clock.
+    void andamentoDoDownload()
+    {
+        using Estado = ProgressoDoDownload::Estado;
+        constexpr qint64 MiB = 1024 * 1024;
+        AndamentoDoDownload andamento;
+        QCOMPARE(andamento.Agora(0), ProgressoDoDownload{}); // nothing before the first answer
+        andamento.Recebidos(0, 4 * MiB, 0);
+        QCOMPARE(andamento.Agora(0), (ProgressoDoDownload{0, u"0% · 0,0 de 4,0 MB"_s, Estado::Recebendo}));
+        andamento.Recebidos(0, 4 * MiB, MiB);
+        andamento.Recebidos(1000, 4 * MiB, 2 * MiB);
+        QCOMPARE(andamento.Agora(1000), (ProgressoDoDownload{50, u"50% · 2,0 de 4,0 MB · 2,0 MB/s · faltam 1 s"_s, Estado::Recebendo}));
+        andamento.Esperando(1000, 2000);
+        QCOMPARE(andamento.Agora(1000),
+                 (ProgressoDoDownload{50, u"50% · 2,0 de 4,0 MB · conexão perdida, nova tentativa em 2 s"_s, Estado::Esperando}));
+        QCOMPARE(andamento.Agora(2500).texto, u"50% · 2,0 de 4,0 MB · conexão perdida, nova tentativa em 1 s"_s);
+        QCOMPARE(andamento.Agora(3000).texto, u"50% · 2,0 de 4,0 MB · conexão perdida, tentando novamente"_s);
+        // The wait counts in the speed: nothing arrived meanwhile.
+        andamento.Recebidos(3000, 4 * MiB, 2 * MiB);
+        QCOMPARE(andamento.Agora(3000), (ProgressoDoDownload{50, u"50% · 2,0 de 4,0 MB · 682,7 KB/s · faltam 3 s"_s, Estado::Recebendo}));
+        // A later moment without a report: the speed of a line that went quiet.
+        QCOMPARE(andamento.Agora(9000).texto, u"50% · 2,0 de 4,0 MB · 0 bytes/s"_s);
     }
 
     void paginasDoServidor()

@@ -491,7 +491,7 @@ private slots:
                         maiorExcesso = std::max(maiorExcesso, lidos - esperado);
                     posicoes.append(PosicaoDoProgresso(esperado, lidos));
                 },
-                relogio);
+                [](int) {}, relogio);
             QCOMPARE(r.tipo, ResultadoDoDownload::Tipo::Concluido);
         });
         QCOMPARE(obtido, erro);

@@ -2,6 +2,7 @@
 #include "app/UForme.h"
 #include "platform/os/InstanciaUnica.h"
 #include "platform_gui/Temas.h"
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/Esperas.h"
 #include "tests/support/PrincipalDeTeste.h"
@@ -101,7 +102,8 @@ private slots:
         {
             DialogsGravados dialogs;
             InstanciaUnica instancia;
-            Programa programa(dialogs, m_relogio, m_temas, instancia, ConfiguracaoDeTeste(host, pasta.path()));
+            BarraDeTarefasGravada barraDeTarefas;
+            Programa programa(dialogs, m_relogio, m_temas, instancia, barraDeTarefas, ConfiguracaoDeTeste(host, pasta.path()));
             TForm1 janela(programa);
             QCOMPARE(dialogs.Textos(), QStringList{u"\u26A0 O programa já está em execução."_s});
             QVERIFY(janela.FimSolicitado());

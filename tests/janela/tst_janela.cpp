@@ -5,6 +5,7 @@
 #include "platform/os/InstanciaUnica.h"
 #include "platform_gui/Temas.h"
 #include "tests/support/ArquivosDeTeste.h"
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/Controle.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/EntradasDaPesquisa.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
 #include <QListView>
@@ -62,12 +64,13 @@ class TesteJanela : public QObject
 
     GerenciadorDeTemas m_temas;
     InstanciaUnica m_instancia; // one lock for every window of the test program
+    BarraDeTarefasGravada m_barraDeTarefas;
     HostHttps m_host;
     QTemporaryDir m_pasta;
 
     Programa ProgramaDe(Dialogs &dialogs, Configuracao configuracao)
     {
-        return Programa(dialogs, m_relogio, m_temas, m_instancia, std::move(configuracao));
+        return Programa(dialogs, m_relogio, m_temas, m_instancia, m_barraDeTarefas, std::move(configuracao));
     }
 
     // The search's results for `texto`, its message left out.
@@ -123,6 +126,7 @@ private slots:
         m_host.LimparPedidos();
         m_host.LimparRotas();
         m_relogio.dormidos.clear();
+        m_relogio.esperas.clear();
         DefinirListas();
     }
 
@@ -523,6 +527,110 @@ private slots:
         QCOMPARE(posicoes.last(), 0);
         QCOMPARE(posicoes[posicoes.size() - 2], 100);
         QVERIFY(std::is_sorted(posicoes.begin(), posicoes.end() - 1));
+    }
+
+    // A download cut twice, on the manual clock: the time moves only while a
+    // continuation waits, so the speed and the time left at each try's first
+    // report are known. The words count each wait down, the taskbar button
+    // pauses meanwhile, and the bar is empty and silent at the end.
+    void palavrasDaBarraDuranteODownload()
+    {
+        using Estado = BarraDeTarefasGravada::Estado;
+        constexpr qint64 MiB = 1024 * 1024;
+        Rota rota = ArquivoGerado(8 * MiB);
+        rota.faixas = true;
+        rota.cortes = {2 * MiB, 2 * MiB + MiB / 2};
+        rota.etags = {"\"v1\""};
+        Janela janela(*this);
+        m_host.Definir("/uc?export=download&id=1A15", rota);
+        auto *barra = Controle<QProgressBar>(janela.form, "pb1");
+        QAccessibleInterface *acessivel = QAccessible::queryAccessibleInterface(barra);
+        const QString nome = acessivel->text(QAccessible::Name);
+        QStringList textos;
+        m_barraDeTarefas.mudancas.clear();
+        m_barraDeTarefas.aoMudar = [&](const BarraDeTarefasGravada::Mudanca &) {
+            if (textos.isEmpty() || textos.last() != barra->accessibleDescription())
+                textos.append(barra->accessibleDescription());
+        };
+        QStringList naCaixa;
+        janela.dialogs.aoMostrar = [&](const DialogsGravados::Caixa &caixa) {
+            if (caixa.texto.startsWith(u"Download concluído!!!"_s))
+                naCaixa = {QString::number(barra->value()), acessivel->text(QAccessible::Name), acessivel->text(QAccessible::Description)};
+        };
+        janela.Baixar();
+        m_barraDeTarefas.aoMudar = nullptr;
+        QCOMPARE(Ler(janela.Destino()), ConteudoGerado(0, 8 * MiB));
+        QCOMPARE(m_relogio.esperas, (QList<int>{1000, 2000}));
+        QCOMPARE(textos.first(), u"0% · 0,0 de 8,0 MB"_s);
+        const QStringList marcos = {
+            u"25% · 2,0 de 8,0 MB · conexão perdida, nova tentativa em 1 s"_s,
+            u"25% · 2,0 de 8,0 MB · conexão perdida, tentando novamente"_s,
+            u"25% · 2,0 de 8,0 MB · 2,0 MB/s · faltam 3 s"_s, // 2 MiB in the first second
+            u"31% · 2,5 de 8,0 MB · conexão perdida, nova tentativa em 2 s"_s,
+            u"31% · 2,5 de 8,0 MB · conexão perdida, nova tentativa em 1 s"_s,
+            u"31% · 2,5 de 8,0 MB · conexão perdida, tentando novamente"_s,
+            u"31% · 2,5 de 8,0 MB · 853,3 KB/s · faltam 7 s"_s, // 2.5 MiB in three seconds
+        };
+        // In this order, with the texts of the blocks between them.
+        qsizetype depois = 0;
+        for (const QString &marco : marcos) {
+            depois = textos.indexOf(marco, depois);
+            QVERIFY2(depois > 0, qPrintable(marco + u"\n in \n"_s + textos.join(u'\n')));
+        }
+        // A wait's words follow each other with nothing between.
+        QCOMPARE(textos.mid(textos.indexOf(marcos[3]), 3), marcos.mid(3, 3));
+        QCOMPARE(textos.mid(textos.size() - 2), (QStringList{u"100% · 8,0 de 8,0 MB · 2,7 MB/s"_s, QString()}));
+        // Full and saying so while the message is open; the name is the plain bar's.
+        QCOMPARE(naCaixa, (QStringList{u"100"_s, nome, u"100% · 8,0 de 8,0 MB · 2,7 MB/s"_s}));
+        QCOMPARE(barra->value(), 0);
+        QVERIFY(barra->accessibleDescription().isEmpty());
+        QCOMPARE(acessivel->text(QAccessible::Name), nome);
+        QCOMPARE(m_barraDeTarefas.Estados(),
+                 (QList<Estado>{Estado::Normal, Estado::Pausado, Estado::Normal, Estado::Pausado, Estado::Normal, Estado::Nenhum}));
+        QCOMPARE(m_barraDeTarefas.mudancas.mid(m_barraDeTarefas.mudancas.size() - 2),
+                 (QList<BarraDeTarefasGravada::Mudanca>{{Estado::Normal, 100}, {Estado::Nenhum, -1}}));
+    }
+
+    // Every try spent: the error box comes while the button shows the
+    // failure, and the button is cleared after it.
+    void barraDeTarefasMostraOErro()
+    {
+        using Estado = BarraDeTarefasGravada::Estado;
+        constexpr qint64 MiB = 1024 * 1024;
+        Rota rota = ArquivoGerado(8 * MiB);
+        rota.faixas = true;
+        rota.cortes = {MiB, MiB + 100000, MiB + 200000, MiB + 300000, MiB + 400000, MiB + 500000};
+        rota.etags = {"\"v1\""};
+        Janela janela(*this);
+        m_host.Definir("/uc?export=download&id=1A15", rota);
+        m_barraDeTarefas.mudancas.clear();
+        QList<Estado> naCaixaDeErro;
+        janela.dialogs.aoMostrar = [&](const DialogsGravados::Caixa &caixa) {
+            if (caixa.tipo == DialogsGravados::Tipo::Erro)
+                naCaixaDeErro.append(m_barraDeTarefas.mudancas.last().estado);
+        };
+        janela.Baixar();
+        QCOMPARE(m_relogio.esperas, (QList<int>{1000, 2000, 4000, 8000, 16000}));
+        QCOMPARE(naCaixaDeErro, QList<Estado>{Estado::Erro});
+        const QList<Estado> estados = m_barraDeTarefas.Estados();
+        QCOMPARE(estados.mid(estados.size() - 3), (QList<Estado>{Estado::Normal, Estado::Erro, Estado::Nenhum}));
+        QCOMPARE(estados.count(Estado::Pausado), 5);
+        QVERIFY(Controle<QProgressBar>(janela.form, "pb1")->accessibleDescription().isEmpty());
+    }
+
+    // A catalogue update moves the bar without words, and the button stays as it was.
+    void atualizacaoSemPalavras()
+    {
+        DialogsGravados dialogs;
+        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
+        TForm1 janela(programa);
+        auto *barra = Controle<QProgressBar>(janela, "pb1");
+        QStringList descricoes;
+        connect(barra, &QProgressBar::valueChanged, this, [&] { descricoes.append(barra->accessibleDescription()); });
+        m_barraDeTarefas.mudancas.clear();
+        Controle<QAction>(janela, "AtualizarBD1")->trigger();
+        QCOMPARE(descricoes, QStringList(5, QString()));
+        QVERIFY(m_barraDeTarefas.mudancas.isEmpty());
     }
 
     void semSelecao()

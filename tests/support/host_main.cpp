@@ -92,6 +92,18 @@ void DefinirAmostra(HostHttps &host)
             arquivo.tamanhoGerado = 120 * 1024 * 1024;
             host.Definir("/download?id=" + grande + "&export=download&confirm=t", arquivo);
 
+            // A file over a slow line, 512 KiB a second: the bar's words have time to be read.
+            const QByteArray lento = Identificador(QStringLiteral("lento"));
+            lista += "Pacote lento (linha de oficina).zip;" + lento + "\r\n";
+            constexpr int Pedaco = 128 * 1024;
+            constexpr int Pedacos = 40;
+            QList<QByteArray> pecas{"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                    "Content-Disposition: attachment; filename=\"lento.zip\"\r\nContent-Length: "
+                                    + QByteArray::number(qint64(Pedaco) * Pedacos) + "\r\nConnection: close\r\n\r\n"};
+            for (int i = 0; i < Pedacos; ++i)
+                pecas.append(ConteudoGerado(qint64(i) * Pedaco, Pedaco));
+            host.Definir("/uc?export=download&id=" + lento, RotaBruta(pecas, Rota::Fechamento::CloseNotify, 250));
+
             const QByteArray popular = Identificador(QStringLiteral("popular"));
             lista += "Pacote muito popular (limite de downloads).zip;" + popular + "\r\n";
             const Rota cota = RotaCom("text/html; charset=utf-8",

@@ -1,11 +1,15 @@
 #include "tests/support/Controle.h"
 // Draws the main window in each theme, with results in the list, a disabled
-// button, the open "Temas" menu and a message box, into one contact sheet.
+// button, the download bar with its words, the open "Temas" menu and a
+// message box, into one contact sheet.
 
+#include "app/BarraDeProgresso.h"
 #include "app/Programa.h"
 #include "app/UForme.h"
+#include "download/Andamento.h"
 #include "platform/os/InstanciaUnica.h"
 #include "platform_gui/Temas.h"
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/HostHttps.h"
 #include "tests/support/PrincipalDeTeste.h"
@@ -47,13 +51,16 @@ QImage Quadro(const QString &tema, HostHttps &host, GerenciadorDeTemas &temas)
     DialogsGravados dialogs;
     RelogioManual relogio; // the contact sheet wants no start-up prompt
     InstanciaUnica instancia;
-    Programa programa(dialogs, relogio, temas, instancia, ConfiguracaoDeTeste(host, pasta.path()));
+    BarraDeTarefasGravada barraDeTarefas;
+    Programa programa(dialogs, relogio, temas, instancia, barraDeTarefas, ConfiguracaoDeTeste(host, pasta.path()));
     TForm1 janela(programa);
     programa.catalogo.ListaArquivos = Entradas;
     Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
     Controle<QPushButton>(janela, "btn1")->setEnabled(true);
     Controle<QPushButton>(janela, "btn1")->click();
     Controle<QListView>(janela, "lst1")->setCurrentIndex(Controle<QListView>(janela, "lst1")->model()->index(1, 0));
+    constexpr qint64 MiB = 1024 * 1024;
+    Controle<BarraDeProgresso>(janela, "pb1")->Mostrar(38, TextoDoAndamento(qint64(312.4 * MiB), 820 * MiB, 2.4 * MiB));
     janela.show();
     janela.activateWindow();
     if (!QTest::qWaitForWindowActive(&janela))

@@ -1,11 +1,14 @@
+#include "app/BarraDeProgresso.h"
 #include "app/Programa.h"
 #include "app/UForme.h"
+#include "download/Andamento.h"
 #include "platform/Erro.h"
 #include "platform/files/ArquivoIni.h"
 #include "platform/os/InstanciaUnica.h"
 #include "platform/os/Sistema.h"
 #include "platform_gui/Temas.h"
 #include "tests/support/ArquivosDeTeste.h"
+#include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/Controle.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/Esperas.h"
@@ -95,11 +98,12 @@ class TesteTemas : public QObject
     const QString m_estiloInicial = QApplication::style()->name();
     GerenciadorDeTemas m_temas;
     InstanciaUnica m_instancia; // one lock for every window of the test program
+    BarraDeTarefasGravada m_barraDeTarefas;
     QPalette m_paletaInicial;
 
     Programa ProgramaEm(Dialogs &dialogs, const QTemporaryDir &pasta)
     {
-        return Programa(dialogs, m_relogio, m_temas, m_instancia, ConfiguracaoDeTeste(m_host, pasta.path()));
+        return Programa(dialogs, m_relogio, m_temas, m_instancia, m_barraDeTarefas, ConfiguracaoDeTeste(m_host, pasta.path()));
     }
 
     QString Ini(const QTemporaryDir &pasta) const { return pasta.filePath(u"Tavolune.ini"_s); }
@@ -300,6 +304,60 @@ private slots:
         for (const Par &par : desabilitados)
             medir(P::Disabled, par, 3.0);
         QVERIFY2(falhas.isEmpty(), qPrintable(falhas.join(u", "_s)));
+    }
+
+    void palavrasDaBarraLegiveis_data()
+    {
+        QTest::addColumn<QString>("nome");
+        for (const QString &nome : NomesNaOrdem)
+            QTest::newRow(qPrintable(nome)) << nome;
+    }
+    // The download bar's longest words, drawn at half the bar: where they lie
+    // on the filled part and where on the empty one, their ink keeps a
+    // contrast of 4.5:1 with what is beneath it, and they fit inside the bar.
+    void palavrasDaBarraLegiveis()
+    {
+        QFETCH(QString, nome);
+#ifdef _WIN32
+        if (nome == u"Windows"_s)
+            QSKIP("the native style draws its bar and words as Windows does");
+#endif
+        QTemporaryDir pasta;
+        DialogsGravados dialogs;
+        Programa programa = ProgramaEm(dialogs, pasta);
+        TForm1 janela(programa);
+        QVERIFY(m_temas.TrySetStyle(nome, nullptr));
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
+        auto *barra = Controle<BarraDeProgresso>(janela, "pb1");
+        constexpr qint64 MiB = 1024 * 1024;
+        const QString palavras = TextoDaEspera(qint64(1023.9 * MiB), 1023 * MiB + 1000 * 1024, 16000);
+        barra->Mostrar(50, {});
+        const QImage sem = barra->grab().toImage();
+        barra->Mostrar(50, palavras);
+        const QImage com = barra->grab().toImage();
+        barra->Mostrar(0, {});
+        QCOMPARE(com.size(), sem.size());
+        const int meio = com.width() / 2;
+        double cheia = 0, vazia = 0;
+        int esquerda = com.width(), direita = -1;
+        for (int y = 0; y < com.height(); ++y) {
+            for (int x = 0; x < com.width(); ++x) {
+                if (com.pixel(x, y) == sem.pixel(x, y))
+                    continue;
+                esquerda = std::min(esquerda, x);
+                direita = std::max(direita, x);
+                const double c = Contraste(com.pixelColor(x, y), sem.pixelColor(x, y));
+                // A few pixels around the filled part's edge belong to neither.
+                if (x < meio - 4)
+                    cheia = std::max(cheia, c);
+                else if (x > meio + 4)
+                    vazia = std::max(vazia, c);
+            }
+        }
+        QVERIFY2(cheia >= 4.5 && vazia >= 4.5, qPrintable(u"filled %1:1, empty %2:1"_s.arg(cheia, 0, 'f', 2).arg(vazia, 0, 'f', 2)));
+        // Words cut by the bar's edges would touch its border.
+        QVERIFY2(esquerda > 3 && direita < com.width() - 4, qPrintable(u"%1 to %2 of %3"_s.arg(esquerda).arg(direita).arg(com.width())));
     }
 
     void linhasDe15Pixels_data()

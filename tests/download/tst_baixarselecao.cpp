@@ -19,8 +19,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <filesystem>
-
 #ifdef Q_OS_UNIX
 #include <grp.h>
 #include <sys/resource.h>
@@ -1075,10 +1073,8 @@ private slots:
             Gravar(Destino() + u".parcial.registro"_s, registro);
         else
             Gravar(Destino() + u".parcial"_s, parcial);
-        if (simbolica)
-            QVERIFY(QFile::link(deFora, ligacao));
-        else if (!std::filesystem::exists(ligacao.toStdString()))
-            std::filesystem::create_hard_link(deFora.toStdString(), ligacao.toStdString());
+        if (const std::optional<QString> falhou = Ligar(deFora, ligacao, simbolica))
+            QSKIP(qPrintable(u"no link can be made here: "_s + *falhou));
         Baixar();
         QCOMPARE(m_dialogs->Textos().last(), u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(Destino()));
         QCOMPARE(Ler(deFora), conteudoDeFora);

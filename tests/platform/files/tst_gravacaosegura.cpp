@@ -77,13 +77,22 @@ private slots:
         const QString pasta = raiz.filePath(u"pasta"_s);
         QVERIFY(QDir().mkpath(pasta));
         const QString destino = pasta + u"/Tavolune.ini"_s;
+        if (alvo == u"ligacao"_s) {
+            if (const std::optional<QString> falhou = Ligar(externo, fora.filePath(u"sonda"_s), true))
+                QSKIP(qPrintable(u"no symbolic link can be made here: "_s + *falhou));
+            QFile::remove(fora.filePath(u"sonda"_s));
+        }
+        // The target as the row has it; false when it could not be made.
         const auto preparar = [&] {
-            if (alvo == u"arquivo"_s)
-                Gravar(destino, Antigo);
-            else if (alvo == u"ligacao"_s)
-                QVERIFY(QFile::link(externo, destino));
-            else if (alvo == u"pasta"_s)
-                QVERIFY(QDir().mkpath(destino));
+            if (alvo == u"arquivo"_s) {
+                QFile arquivo(destino);
+                return arquivo.open(QIODevice::WriteOnly) && arquivo.write(Antigo) == Antigo.size();
+            }
+            if (alvo == u"ligacao"_s)
+                return !Ligar(externo, destino, true);
+            if (alvo == u"pasta"_s)
+                return QDir().mkpath(destino);
+            return true;
         };
         std::function<void()> desfazer = [] {};
         const auto fim = qScopeGuard([&] { desfazer(); });
@@ -94,10 +103,11 @@ private slots:
                 if (QProcess::execute(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=1m,nr_inodes=2"_s, u"tmpfs"_s, pasta}) != 0)
                     QSKIP("no file system without room for new files can be mounted here");
                 desfazer = [pasta] { QProcess::execute(u"umount"_s, {pasta}); };
-                preparar();
+                QVERIFY(preparar());
             } else {
-                preparar();
-                QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                QVERIFY(preparar());
+                if (alvo == u"arquivo"_s)
+                    QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
                 QVERIFY(QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
                 desfazer = [pasta] {
                     QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -107,7 +117,7 @@ private slots:
             QSKIP("a folder that forbids new files is made with POSIX calls");
 #endif
         } else {
-            preparar();
+            QVERIFY(preparar());
         }
 
         QString obtido;

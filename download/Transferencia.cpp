@@ -30,16 +30,48 @@ constexpr qint64 AvancoQueRenova = 1024 * 1024;
 // killed program or a crash loses no more than about two of these.
 constexpr qint64 IntervaloDoTrechoMs = 400;
 
-// Raised from inside the receiver; never leave the download.
-struct ContinuacaoRecusada // not the continuation asked for: the cut stands
-{};
-struct ContinuacaoInvalida : ContinuacaoRecusada // a continuation that contradicts itself or the file
-{};
-struct ContinuacaoForaDoArquivo : ContinuacaoRecusada // a 416: the file is asked for again from its start
+// Raised from inside the receiver to stop an answer that the download will
+// not take; why is in its round's verdict. Never leaves the download.
+struct Interrompida
 {};
 
-// One download: the first round (the answer, a confirmation page), then,
-// when the line drops in the middle of the file, the continuations.
+// A write that the disk refused: never a cut of the line.
+class FalhaAoGravar final : public ErroPlataforma
+{
+public:
+    using ErroPlataforma::ErroPlataforma;
+};
+
+// What one request brings, made fresh for each: how its body is taken, its
+// answer, what is kept of a page or an error, and where its bytes go.
+struct Rodada
+{
+    enum class Modo { Arquivo, Pagina, Erro };
+    using Veredito = AvaliacaoDaContinuacao::Veredito;
+
+    // The continuation asked for, if any.
+    std::optional<PedidoDeContinuacao> pedido;
+    // The first round of a download may still meet a page or an error
+    // where the continuation of its partial was asked for.
+    bool podeSerPagina = false;
+
+    Modo modo = Modo::Erro;
+    RespostaHttp cabecalho;
+    QByteArray retido;                    // a page or an error body, never the file
+    qint64 base = 0;                      // where its body goes in the file
+    std::optional<qint64> fimDaFaixa;     // where a continuation's body must end
+    Veredito veredito = Veredito::Aceita; // the receiver's verdict on a continuation
+};
+
+Rodada NovaRodada(std::optional<PedidoDeContinuacao> pedido, bool podeSerPagina)
+{
+    Rodada rodada;
+    rodada.pedido = std::move(pedido);
+    rodada.podeSerPagina = podeSerPagina;
+    return rodada;
+}
+
+// One download, step by step as BaixarArquivo's header draws it.
 class Transferencia final
 {
 public:
@@ -62,24 +94,30 @@ public:
     ResultadoDoDownload Executar(const QUrl &endereco);
 
 private:
-    ResultadoDoDownload Baixar(const QUrl &endereco);
-    void Encerrar(bool manter);
-    void AbrirOParcial(const QUrl &endereco);
-    void GravarRegistro();
-    void AtualizarRegistro(qint64 noDisco);
-    void RecomecarDoZero();
-    QList<QByteArray> CabecalhosDaContinuacao() const;
-    enum class Modo { Arquivo, Pagina, Erro };
-    enum class Desfecho { Completo, Parcial, Cortado };
+    enum class Desfecho { Completo, Parcial, Cortado, ForaDoArquivo };
 
+    // The steps.
+    ResultadoDoDownload Baixar(const QUrl &endereco);
+    void AbrirOParcial(const QUrl &endereco);
+    std::optional<ResultadoDoDownload> PrimeiraRodada(const QUrl &endereco, std::optional<PedidoDeContinuacao> pedido);
+    void Continuar(std::exception_ptr corte);
+    void EsperarPelaTentativa(int milissegundos);
+    Desfecho Tentar(std::exception_ptr &corte);
+    void Encerrar(bool manter);
+
+    // One request and its receivers.
+    void Pedir(const QUrl &endereco, Rodada rodada);
+    QList<QByteArray> CabecalhosDaContinuacao() const;
     void AoComecar(const RespostaHttp &resposta);
     void ComecarContinuacao(const RespostaHttp &resposta);
     void AoReceber(QByteArrayView bloco);
     void AoProgredir(qint64 esperado, qint64 lidos);
-    std::optional<ResultadoDoDownload> PrimeiraRodada(const QUrl &endereco);
-    void Continuar(std::exception_ptr corte);
-    void EsperarPelaTentativa(int milissegundos);
-    Desfecho Tentar(std::exception_ptr &corte);
+
+    // The record.
+    void GravarRegistro();
+    void AtualizarRegistro(qint64 noDisco);
+    void RecomecarDoZero();
+
     // The error that stopped the file, or, after ranges that only ever ended early, its server's fault.
     [[noreturn]] void FalharComOCorte(std::exception_ptr corte)
     {
@@ -87,11 +125,8 @@ private:
             std::rethrow_exception(corte);
         Invalida();
     }
-    [[noreturn]] void Invalida()
-    {
-        m_invalida = true;
-        throw ErroPlataforma(RespostaInvalida(m_doArquivo.host()));
-    }
+    // The server contradicted itself: none of what it sent is kept.
+    [[noreturn]] void Invalida() { throw RespostaContraditoria(m_doArquivo.host()); }
 
     ClienteHttp &m_cliente;
     const QString m_parcial;
@@ -105,21 +140,12 @@ private:
     Relogio &m_relogio;
     ReceptorDoCorpo m_receptor;
 
-    Modo m_modo = Modo::Erro;
-    QByteArray m_retido; // a page or an error body, never the file
-    RespostaHttp m_cabecalho;
-    bool m_falhaAoGravar = false;
-    qint64 m_base = 0;      // where the present answer's body goes in the file
-    qint64 m_mostrados = 0; // the most the bar showed
-    qint64 m_total = -1;    // the file's length, once an answer gave it
-    // The file's own address and validator, from the answer that brought it.
-    QUrl m_doArquivo;
+    Rodada m_rodada; // the request under way, or the last one
+    // The file, as the answers that brought it tell it.
+    qint64 m_total = -1; // its length, once an answer gave it
+    QUrl m_doArquivo;    // its own address
     Validador m_validador;
-    std::optional<PedidoDeContinuacao> m_continuacao; // while one is under way
-    qint64 m_fimDaFaixa = -1;                         // where the present continuation's body ends
-    bool m_naPrimeiraRodada = true;
-    bool m_recomecouDoZero = false; // after a 416, once
-    bool m_invalida = false;        // the server contradicted itself: its bytes are not kept
+    qint64 m_mostrados = 0; // the most the bar showed
 };
 
 // A partial of this download that can be continued is opened after the
@@ -146,7 +172,6 @@ void Transferencia::AbrirOParcial(const QUrl &endereco)
     m_total = registro->total;
     m_validador = registro->validador;
     m_mostrados = confiavel;
-    m_continuacao = PedidoDeContinuacao{confiavel, m_total, m_validador};
     m_dadosDoRegistro.noDisco = confiavel;
     GravarRegistro(); // what this run adds is counted in it
 }
@@ -183,12 +208,19 @@ void Transferencia::RecomecarDoZero()
     m_arquivo.Recomecar();
 }
 
+void Transferencia::Pedir(const QUrl &endereco, Rodada rodada)
+{
+    m_rodada = std::move(rodada);
+    m_cliente.Get(endereco, m_receptor, CabecalhosDaContinuacao());
+}
+
 QList<QByteArray> Transferencia::CabecalhosDaContinuacao() const
 {
     QList<QByteArray> pedido;
+    const std::optional<PedidoDeContinuacao> &continuacao = m_rodada.pedido;
     // A weak tag cannot prove the bytes kept are the file's: the file starts over.
-    if (m_continuacao && m_continuacao->inicio > 0 && m_validador.tipo != Validador::Tipo::SoFraco) {
-        pedido.append("Range: bytes=" + QByteArray::number(m_continuacao->inicio) + '-');
+    if (continuacao && continuacao->inicio > 0 && m_validador.tipo != Validador::Tipo::SoFraco) {
+        pedido.append("Range: bytes=" + QByteArray::number(continuacao->inicio) + '-');
         if (!m_validador.valor.isEmpty())
             pedido.append("If-Range: " + m_validador.valor);
     }
@@ -197,16 +229,16 @@ QList<QByteArray> Transferencia::CabecalhosDaContinuacao() const
 
 void Transferencia::AoComecar(const RespostaHttp &resposta)
 {
-    m_cabecalho = resposta;
-    m_retido.clear();
-    // A partial's first round may still meet a page or an error first.
+    m_rodada.cabecalho = resposta;
+    m_rodada.retido.clear();
     const bool arquivo = resposta.status == 206 || resposta.status == 416 || (resposta.status == 200 && !EhPaginaEmVezDoArquivo(resposta));
-    if (m_continuacao && (arquivo || !m_naPrimeiraRodada)) {
+    if (m_rodada.pedido && (arquivo || !m_rodada.podeSerPagina)) {
         ComecarContinuacao(resposta);
         return;
     }
-    m_modo = resposta.status != 200 ? Modo::Erro : EhPaginaEmVezDoArquivo(resposta) ? Modo::Pagina : Modo::Arquivo;
-    if (m_modo == Modo::Arquivo) {
+    using Modo = Rodada::Modo;
+    m_rodada.modo = resposta.status != 200 ? Modo::Erro : EhPaginaEmVezDoArquivo(resposta) ? Modo::Pagina : Modo::Arquivo;
+    if (m_rodada.modo == Modo::Arquivo) {
         m_total = resposta.tamanho;
         m_doArquivo = resposta.endereco;
         m_validador = ValidadorDaResposta(resposta);
@@ -216,87 +248,91 @@ void Transferencia::AoComecar(const RespostaHttp &resposta)
 
 void Transferencia::ComecarContinuacao(const RespostaHttp &resposta)
 {
-    using Veredito = AvaliacaoDaContinuacao::Veredito;
-    const AvaliacaoDaContinuacao avaliacao = AvaliarContinuacao(*m_continuacao, resposta);
+    using Veredito = Rodada::Veredito;
+    const AvaliacaoDaContinuacao avaliacao = AvaliarContinuacao(*m_rodada.pedido, resposta);
+    m_rodada.veredito = avaliacao.veredito;
     switch (avaliacao.veredito) {
-    case Veredito::Recusada: throw ContinuacaoRecusada();
-    case Veredito::Invalida: throw ContinuacaoInvalida();
-    case Veredito::ForaDoArquivo: throw ContinuacaoForaDoArquivo();
+    case Veredito::Recusada:
+    case Veredito::Invalida:
+    case Veredito::ForaDoArquivo: throw Interrompida();
     case Veredito::Recomeca:
         // The whole file comes again, and this answer now stands for it.
         RecomecarDoZero();
-        m_base = 0;
         m_validador = ValidadorDaResposta(resposta);
         break;
     case Veredito::Aceita:
-        m_base = m_continuacao->inicio;
-        m_fimDaFaixa = avaliacao.fim + 1;
+        m_rodada.base = m_rodada.pedido->inicio;
+        m_rodada.fimDaFaixa = avaliacao.fim + 1;
         break;
     }
     m_total = avaliacao.total;
     m_doArquivo = resposta.endereco;
-    m_modo = Modo::Arquivo;
+    m_rodada.modo = Rodada::Modo::Arquivo;
     if (avaliacao.veredito == Veredito::Recomeca)
         GravarRegistro();
 }
 
 void Transferencia::AoReceber(QByteArrayView bloco)
 {
-    switch (m_modo) {
-    case Modo::Arquivo:
-        if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() + bloco.size() > m_fimDaFaixa)
-            throw ContinuacaoInvalida(); // more than its range: not one byte of it is written
+    switch (m_rodada.modo) {
+    case Rodada::Modo::Arquivo:
+        if (m_rodada.fimDaFaixa && m_arquivo.Gravados() + bloco.size() > *m_rodada.fimDaFaixa) {
+            m_rodada.veredito = Rodada::Veredito::Invalida; // more than its range: not one byte of it is written
+            throw Interrompida();
+        }
         try {
             m_arquivo.Escrever(bloco);
             if (m_continuavel && m_relogio.AgoraMs() - m_ultimoTrecho >= IntervaloDoTrechoMs) {
                 m_arquivo.EncerrarTrecho();
                 m_ultimoTrecho = m_relogio.AgoraMs();
             }
-        } catch (...) {
-            m_falhaAoGravar = true;
-            throw;
+        } catch (const ErroPlataforma &erro) {
+            throw FalhaAoGravar(erro.Mensagem());
         }
         break;
-    case Modo::Pagina:
+    case Rodada::Modo::Pagina:
         // Confirmation and error pages are a few kilobytes; a larger "page" is not one.
-        if (m_retido.size() + bloco.size() > LimiteDaPaginaDoServidor)
+        if (m_rodada.retido.size() + bloco.size() > LimiteDaPaginaDoServidor)
             throw ErroPlataforma(QStringLiteral("O servidor de arquivos enviou uma página em vez do arquivo; nada foi salvo"));
-        m_retido.append(bloco);
+        m_rodada.retido.append(bloco);
         break;
-    case Modo::Erro:
-        if (m_retido.size() < LimiteDoCorpoDeErro)
-            m_retido.append(bloco.first(std::min(bloco.size(), LimiteDoCorpoDeErro - m_retido.size())));
+    case Rodada::Modo::Erro:
+        if (m_rodada.retido.size() < LimiteDoCorpoDeErro)
+            m_rodada.retido.append(bloco.first(std::min(bloco.size(), LimiteDoCorpoDeErro - m_rodada.retido.size())));
         break;
     }
 }
 
 void Transferencia::AoProgredir(qint64 esperado, qint64 lidos)
 {
-    if (m_modo != Modo::Arquivo)
+    if (m_rodada.modo != Rodada::Modo::Arquivo)
         return;
     // A continuation goes on from where the bar stood, over the file's total.
-    m_mostrados = std::max(m_mostrados, m_base + lidos);
-    m_aoProgredir(m_total >= 0 ? m_total : m_base == 0 ? esperado : -1, m_mostrados);
+    m_mostrados = std::max(m_mostrados, m_rodada.base + lidos);
+    m_aoProgredir(m_total >= 0 ? m_total : m_rodada.base == 0 ? esperado : -1, m_mostrados);
 }
 
-std::optional<ResultadoDoDownload> Transferencia::PrimeiraRodada(const QUrl &endereco)
+std::optional<ResultadoDoDownload> Transferencia::PrimeiraRodada(const QUrl &endereco, std::optional<PedidoDeContinuacao> pedido)
 {
-    m_cliente.Get(endereco, m_receptor, CabecalhosDaContinuacao());
-    for (bool confirmado = false; m_modo == Modo::Pagina; confirmado = true) {
-        const PaginaDoServidor pagina = AnalisarPagina(QString::fromUtf8(m_retido), m_cabecalho.endereco);
+    const auto rodada = [&] { return NovaRodada(pedido, true); };
+    Pedir(endereco, rodada());
+    for (bool confirmado = false; m_rodada.modo == Rodada::Modo::Pagina; confirmado = true) {
+        const PaginaDoServidor pagina = AnalisarPagina(QString::fromUtf8(m_rodada.retido), m_rodada.cabecalho.endereco);
         if (pagina.tipo == PaginaDoServidor::Tipo::Recusa)
-            return ResultadoDoDownload{ResultadoDoDownload::Tipo::Recusado, m_cabecalho.status, pagina.motivo};
+            return ResultadoDoDownload{ResultadoDoDownload::Tipo::Recusado, m_rodada.cabecalho.status, pagina.motivo};
         if (confirmado)
-            return ResultadoDoDownload{ResultadoDoDownload::Tipo::Recusado, m_cabecalho.status,
+            return ResultadoDoDownload{ResultadoDoDownload::Tipo::Recusado, m_rodada.cabecalho.status,
                                        QStringLiteral("o servidor pediu uma nova confirmação depois da primeira.")};
-        if (pagina.metodo == "POST")
+        if (pagina.metodo == "POST") {
+            m_rodada = rodada();
             m_cliente.Post(pagina.endereco, pagina.corpo, m_receptor);
-        else
-            m_cliente.Get(pagina.endereco, m_receptor, CabecalhosDaContinuacao());
+        } else {
+            Pedir(pagina.endereco, rodada());
+        }
     }
-    if (m_modo == Modo::Erro)
-        return ResultadoDoDownload{ResultadoDoDownload::Tipo::ErroHttp, m_cabecalho.status,
-                                   MotivoDaRecusa(QString::fromUtf8(m_retido), m_cabecalho.endereco)};
+    if (m_rodada.modo == Rodada::Modo::Erro)
+        return ResultadoDoDownload{ResultadoDoDownload::Tipo::ErroHttp, m_rodada.cabecalho.status,
+                                   MotivoDaRecusa(QString::fromUtf8(m_rodada.retido), m_rodada.cabecalho.endereco)};
     return std::nullopt;
 }
 
@@ -305,12 +341,14 @@ std::optional<ResultadoDoDownload> Transferencia::PrimeiraRodada(const QUrl &end
 // still the same file. Only cuts count as failed tries: an honest range
 // that ends early is progress, asked on at once; and the file growing by
 // AvancoQueRenova since the last renewal starts the count anew, whatever
-// the size of the pieces that made it grow.
+// the size of the pieces that made it grow. A 416 asks for the whole file
+// again, once.
 void Transferencia::Continuar(std::exception_ptr corte)
 {
     qint64 renovadoEm = m_arquivo.Gravados();
     qint64 maisLonge = renovadoEm;
     bool esperar = true;
+    bool recomecou = false;
     for (int falhas = 0;;) {
         if (falhas == MaximoDeContinuacoes)
             FalharComOCorte(corte);
@@ -319,6 +357,12 @@ void Transferencia::Continuar(std::exception_ptr corte)
         const Desfecho desfecho = Tentar(corte);
         if (desfecho == Desfecho::Completo)
             return;
+        if (desfecho == Desfecho::ForaDoArquivo) {
+            if (recomecou)
+                FalharComOCorte(corte);
+            recomecou = true;
+            RecomecarDoZero();
+        }
         esperar = desfecho == Desfecho::Cortado;
         if (esperar)
             ++falhas;
@@ -339,34 +383,27 @@ void Transferencia::EsperarPelaTentativa(int milissegundos)
 
 Transferencia::Desfecho Transferencia::Tentar(std::exception_ptr &corte)
 {
-    m_continuacao = PedidoDeContinuacao{m_arquivo.Gravados(), m_total, m_validador};
-    m_fimDaFaixa = -1;
     try {
-        m_cliente.Get(m_doArquivo, m_receptor, CabecalhosDaContinuacao());
-    } catch (const ContinuacaoInvalida &) {
-        Invalida();
-    } catch (const ContinuacaoForaDoArquivo &) {
-        if (m_recomecouDoZero)
-            FalharComOCorte(corte);
-        // The server's file no longer reaches the bytes kept: it comes whole again, once.
-        m_recomecouDoZero = true;
-        RecomecarDoZero();
-        return Desfecho::Parcial;
-    } catch (const ContinuacaoRecusada &) {
+        Pedir(m_doArquivo, NovaRodada(PedidoDeContinuacao{m_arquivo.Gravados(), m_total, m_validador}, false));
+    } catch (const Interrompida &) {
+        if (m_rodada.veredito == Rodada::Veredito::Invalida)
+            Invalida();
+        if (m_rodada.veredito == Rodada::Veredito::ForaDoArquivo)
+            return Desfecho::ForaDoArquivo;
         FalharComOCorte(corte);
     } catch (const RespostaContraditoria &) {
-        Invalida();
+        throw;
+    } catch (const FalhaAoGravar &) {
+        throw;
     } catch (const CorteDaTransferencia &) {
         corte = std::current_exception();
         return Desfecho::Cortado;
     } catch (const ErroPlataforma &) {
-        if (m_falhaAoGravar)
-            throw;
         if (!corte)
             corte = std::current_exception();
         return Desfecho::Cortado; // a try that never reached the file: the line is still down
     }
-    if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() != m_fimDaFaixa)
+    if (m_rodada.fimDaFaixa && m_arquivo.Gravados() != *m_rodada.fimDaFaixa)
         Invalida(); // ended whole, yet short of its own range
     return m_total >= 0 && m_arquivo.Gravados() < m_total ? Desfecho::Parcial : Desfecho::Completo;
 }
@@ -392,8 +429,7 @@ ResultadoDoDownload Transferencia::Executar(const QUrl &endereco)
         Encerrar(false); // the server contradicted itself: none of its bytes are kept
         throw;
     } catch (...) {
-        // What reached the disk is kept, a full disk's included, unless the server made it untrustworthy.
-        Encerrar(!m_invalida);
+        Encerrar(true); // what reached the disk is kept, a full disk's included
         throw;
     }
 }
@@ -403,31 +439,31 @@ ResultadoDoDownload Transferencia::Baixar(const QUrl &endereco)
     AbrirOParcial(endereco);
     std::exception_ptr corte;
     try {
+        const qint64 doParcial = m_arquivo.Gravados();
         try {
-            if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
+            if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(
+                    endereco, doParcial > 0 ? std::optional(PedidoDeContinuacao{doParcial, m_total, m_validador}) : std::nullopt))
                 return *resultado;
-        } catch (const ContinuacaoRecusada &) {
+        } catch (const Interrompida &) {
             // The partial is not this file's any more (another file, another
-            // total, an answer that cannot be trusted): it starts over.
-            m_continuacao.reset();
+            // total, an answer that cannot be trusted, a 416): it starts over.
             RecomecarDoZero();
             m_mostrados = 0;
-            if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco))
+            if (std::optional<ResultadoDoDownload> resultado = PrimeiraRodada(endereco, std::nullopt))
                 return *resultado;
         }
-        if (m_fimDaFaixa >= 0 && m_arquivo.Gravados() != m_fimDaFaixa)
+        if (m_rodada.fimDaFaixa && m_arquivo.Gravados() != *m_rodada.fimDaFaixa)
             Invalida();
     } catch (const CorteDaTransferencia &) {
-        if (m_modo != Modo::Arquivo || m_arquivo.Gravados() == 0)
+        if (m_rodada.modo != Rodada::Modo::Arquivo || m_arquivo.Gravados() == 0)
             throw;
         corte = std::current_exception();
     }
-    m_naPrimeiraRodada = false;
     if (corte || (m_total >= 0 && m_arquivo.Gravados() < m_total))
         Continuar(corte);
     // The one rule for the whole file: the bytes on disk are the total its answers gave.
     m_arquivo.Concluir({}, m_total);
-    return {ResultadoDoDownload::Tipo::Concluido, m_cabecalho.status, {}};
+    return {ResultadoDoDownload::Tipo::Concluido, m_rodada.cabecalho.status, {}};
 }
 
 } // namespace

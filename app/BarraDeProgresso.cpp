@@ -1,5 +1,6 @@
 #include "app/BarraDeProgresso.h"
 
+#include <QFontMetrics>
 #include <QStyleOptionProgressBar>
 #include <QStylePainter>
 
@@ -22,6 +23,21 @@ QColor MaisLegivel(const QColor &fundo, const QColor &uma, const QColor &outra)
         return (std::max(l, c) + 0.05) / (std::min(l, c) + 0.05);
     };
     return contraste(uma) >= contraste(outra) ? uma : outra;
+}
+
+// The words as the bar has room for them: where a larger font or a smaller
+// bar leaves too little, the sizes go first (the share, the speed, the time
+// left and a countdown stay), and only then is the end cut.
+QString TextoQueCabe(const QString &texto, const QFontMetrics &medida, int largura)
+{
+    const QString separador = QStringLiteral(" \u00B7 ");
+    QStringList partes = texto.split(separador);
+    QString cabe = texto;
+    while (medida.horizontalAdvance(cabe) > largura && partes.size() > 2) {
+        partes.removeAt(1);
+        cabe = partes.join(separador);
+    }
+    return medida.elidedText(cabe, Qt::ElideRight, largura);
 }
 
 } // namespace
@@ -49,7 +65,9 @@ void BarraDeProgresso::paintEvent(QPaintEvent *)
     pintor.drawControl(QStyle::CE_ProgressBar, opcao);
     if (m_texto.isEmpty())
         return;
-    opcao.text = m_texto;
+    const QRect conteudo = style()->subElementRect(QStyle::SE_ProgressBarContents, &opcao, this);
+    const QString texto = TextoQueCabe(m_texto, pintor.fontMetrics(), conteudo.width() - 8);
+    opcao.text = texto;
     opcao.textVisible = true;
     opcao.textAlignment = Qt::AlignCenter;
     // The native style of Windows fills its bar in the system's own colours,
@@ -62,15 +80,14 @@ void BarraDeProgresso::paintEvent(QPaintEvent *)
     // the words in one colour over both parts, which no palette keeps legible
     // on each. Over the filled part they take whichever text colour stands
     // out more from the highlight.
-    const QRect conteudo = style()->subElementRect(QStyle::SE_ProgressBarContents, &opcao, this);
     const qint64 passos = std::max<qint64>(1, qint64(maximum()) - minimum());
     const int cheia = int(qint64(conteudo.width()) * std::max<qint64>(0, qint64(value()) - minimum()) / passos);
     const QRect parteCheia(conteudo.left(), 0, cheia, height());
     const QPalette &cores = palette();
     pintor.setClipRegion(QRegion(rect()).subtracted(parteCheia));
     pintor.setPen(cores.color(QPalette::Text));
-    pintor.drawText(conteudo, Qt::AlignCenter | Qt::TextSingleLine, m_texto);
+    pintor.drawText(conteudo, Qt::AlignCenter | Qt::TextSingleLine, texto);
     pintor.setClipRect(parteCheia);
     pintor.setPen(MaisLegivel(cores.color(QPalette::Highlight), cores.color(QPalette::HighlightedText), cores.color(QPalette::Text)));
-    pintor.drawText(conteudo, Qt::AlignCenter | Qt::TextSingleLine, m_texto);
+    pintor.drawText(conteudo, Qt::AlignCenter | Qt::TextSingleLine, texto);
 }

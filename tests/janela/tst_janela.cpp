@@ -13,8 +13,6 @@
 #include "tests/support/PrincipalDeTeste.h"
 #include "update/Versao.h"
 
-#include <algorithm>
-
 #include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
@@ -24,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -265,9 +265,13 @@ private slots:
         QStringList alvos;
         for (const Pedido &p : m_host.Pedidos())
             alvos.append(QString::fromLatin1(p.alvo));
-        QCOMPARE(alvos.filter(u"/uc?"_s),
-                 (QStringList{QString::fromLatin1(AlvoDaLista(0)), QString::fromLatin1(AlvoDaLista(1)), QString::fromLatin1(AlvoDaLista(2)),
-                              QString::fromLatin1(AlvoDaLista(3))}));
+        // Asked for at once, they reach the host in any order.
+        QStringList listas = alvos.filter(u"/uc?"_s);
+        listas.sort();
+        QStringList esperadas{QString::fromLatin1(AlvoDaLista(0)), QString::fromLatin1(AlvoDaLista(1)), QString::fromLatin1(AlvoDaLista(2)),
+                              QString::fromLatin1(AlvoDaLista(3))};
+        esperadas.sort();
+        QCOMPARE(listas, esperadas);
         // The summary item shows the same report again.
         Controle<QAction>(janela, "ArquivosEncontrado1")->trigger();
         QCOMPARE(dialogs.Textos().last(), dialogs.Textos().first());
@@ -390,33 +394,55 @@ private slots:
         QVERIFY(!Controle<QAction>(janela, "ArquivosEncontrado1")->isEnabled());
     }
 
-    void cookiesCompartilhadosEntreAsQuatroListas()
+    // Each list as the file host serves it: its address sets a cookie and
+    // sends on to where the file is, which wants that cookie back. A second
+    // update, whose answers set none, sends none: each update starts with
+    // no cookie of the one before.
+    void cookiesDoUpdateSeguemAsSuasRespostas()
     {
-        Rota primeira = Lista(Corpos[0]);
-        primeira.cabecalhos.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("NID=xyz; Path=/")));
-        m_host.Definir(AlvoDaLista(0), primeira);
-        for (int i = 1; i < 4; ++i) {
-            Rota rota = Lista(Corpos[i]);
-            rota.exigirCookie = "NID=xyz";
-            m_host.Definir(AlvoDaLista(i), rota);
-        }
+        const auto definir = [this](bool comCookie) {
+            for (int i = 0; i < 4; ++i) {
+                const QByteArray conteudo = "/conteudo/" + QByteArray::number(i);
+                const QByteArray cookie = "NID" + QByteArray::number(i) + "=xyz";
+                Rota redireciona;
+                redireciona.status = 302;
+                redireciona.cabecalhos = {{"Location", conteudo}};
+                if (comCookie)
+                    redireciona.cabecalhos.append({"Set-Cookie", cookie + "; Path=" + conteudo});
+                m_host.Definir(AlvoDaLista(i), redireciona);
+                Rota rota = Lista(Corpos[i]);
+                if (comCookie)
+                    rota.exigirCookie = cookie;
+                m_host.Definir(conteudo, rota);
+            }
+        };
+        const auto cookiesDoConteudo = [this] {
+            QByteArrayList cookies;
+            for (const Pedido &p : m_host.Pedidos()) {
+                if (p.alvo.startsWith("/conteudo/"))
+                    cookies.append(p.alvo + ' ' + p.Cabecalho("cookie"));
+            }
+            std::sort(cookies.begin(), cookies.end());
+            m_host.LimparPedidos();
+            return cookies;
+        };
+        definir(true);
         DialogsGravados dialogs;
         Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         TForm1 janela(programa);
+        m_host.LimparPedidos();
         Controle<QAction>(janela, "AtualizarBD1")->trigger();
         QCOMPARE(dialogs.Textos().size(), 1);
         QVERIFY(dialogs.Textos().first().endsWith(u"Total de 8 Arquivos"_s));
-        // The first request of each update carries no cookie: a new update
-        // starts without any. The start-up prompt's yes is the way to a second one.
+        QCOMPARE(cookiesDoConteudo(),
+                 (QByteArrayList{"/conteudo/0 NID0=xyz", "/conteudo/1 NID1=xyz", "/conteudo/2 NID2=xyz", "/conteudo/3 NID3=xyz"}));
+        // The start-up prompt's yes is the way to a second update.
+        definir(false);
         dialogs.respostas = {Resposta::Sim};
         janela.show();
         m_relogio.Tique();
-        QList<QByteArray> cookies;
-        for (const Pedido &p : m_host.Pedidos()) {
-            if (p.alvo.startsWith("/uc?"))
-                cookies.append(p.Cabecalho("cookie"));
-        }
-        QCOMPARE(cookies, (QList<QByteArray>{"", "NID=xyz", "NID=xyz", "NID=xyz", "", "NID=xyz", "NID=xyz", "NID=xyz"}));
+        QVERIFY(dialogs.Textos().last().endsWith(u"Total de 8 Arquivos"_s));
+        QCOMPARE(cookiesDoConteudo(), (QByteArrayList{"/conteudo/0 ", "/conteudo/1 ", "/conteudo/2 ", "/conteudo/3 "}));
     }
 
     void arquivoCaIlegivelNadaPede()

@@ -309,8 +309,12 @@ private slots:
     void palavrasDaBarraLegiveis_data()
     {
         QTest::addColumn<QString>("nome");
-        for (const QString &nome : NomesNaOrdem)
-            QTest::newRow(qPrintable(nome)) << nome;
+        QTest::addColumn<int>("largura"); // of the bar; 0 as the window lays it out
+        for (const QString &nome : NomesNaOrdem) {
+            QTest::newRow(qPrintable(nome)) << nome << 0;
+            // Less room than the words need (a larger font does the same): they are shortened, never cut by the edges.
+            QTest::newRow(qPrintable(nome + u", narrow bar"_s)) << nome << 240;
+        }
     }
     // The download bar's longest words, drawn at half the bar: where they lie
     // on the filled part and where on the empty one, their ink keeps a
@@ -318,6 +322,7 @@ private slots:
     void palavrasDaBarraLegiveis()
     {
         QFETCH(QString, nome);
+        QFETCH(int, largura);
 #ifdef _WIN32
         if (nome == u"Windows"_s)
             QSKIP("the native style draws its bar and words as Windows does");
@@ -330,6 +335,8 @@ private slots:
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         auto *barra = Controle<BarraDeProgresso>(janela, "pb1");
+        if (largura > 0)
+            barra->resize(largura, barra->height());
         constexpr qint64 MiB = 1024 * 1024;
         const QString palavras = TextoDaEspera(qint64(1023.9 * MiB), 1023 * MiB + 1000 * 1024, 16000);
         barra->Mostrar(50, {});

@@ -30,10 +30,10 @@ struct Programa final
     BarraDeTarefas &barraDeTarefas;
     const Configuracao configuracao;
     const PreferenciaDeEstilo estilo;
-    const FabricaDeClientes clientes; // every request's client, timed on `relogio`
-    const Servicos servicos;          // what every workflow is handed
-    SessaoDaAtualizacao atualizacao;  // kept from one attempt of the self-update to the next
-    Catalogo catalogo;                // rebuilt by each catalogue update, read by the search and the download
+    const FabricaDeClientes clientes;        // every request's client, timed on `relogio`
+    const Servicos servicos;                 // what every workflow is handed
+    SessaoDaAtualizacao sessaoDaAtualizacao; // kept from one attempt of the self-update to the next
+    Catalogo catalogo;                       // rebuilt by each catalogue update, read by the search and the download
 };
 
 // How the start went on past the looks.

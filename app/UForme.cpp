@@ -337,8 +337,9 @@ void TForm1::VersoAtual2Click()
 void TForm1::AtualizarVerso1Click()
 {
     bool encerrar = false;
-    ComoTarefa(Tarefa::AtualizandoPrograma,
-               [this, &encerrar] { encerrar = AtualizarPrograma(m_programa.servicos, m_programa.atualizacao, m_programa.configuracao); });
+    ComoTarefa(Tarefa::AtualizandoPrograma, [this, &encerrar] {
+        encerrar = AtualizarPrograma(m_programa.servicos, m_programa.sessaoDaAtualizacao, m_programa.configuracao);
+    });
     if (encerrar)
         SolicitarFimDaAplicacao();
 }

@@ -15,6 +15,8 @@ public:
     // The catalogue must outlive the results, or be cleared of them first.
     void Mostrar(const ListaDeArquivos &catalogo, Resultados indices);
     void Limpar();
+    // The catalogue index of the entry a row shows.
+    qsizetype Entrada(int linha) const { return m_indices[size_t(linha)]; }
 
     int rowCount(const QModelIndex &pai = {}) const override;
     QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;

@@ -1,7 +1,7 @@
 #include "app/PreferenciaDeEstilo.h"
 
+#include "platform/Configuracao.h"
 #include "platform/files/ArquivoIni.h"
-#include "platform/files/Caminhos.h"
 
 namespace {
 
@@ -10,9 +10,7 @@ const QString ChaveDoEstilo = QStringLiteral("Estilo");
 
 } // namespace
 
-PreferenciaDeEstilo::PreferenciaDeEstilo(const QString &caminhoExecutavel)
-    : m_caminho(PastaDoExecutavel(caminhoExecutavel) + QStringLiteral("Tavolune.ini"))
-{}
+PreferenciaDeEstilo::PreferenciaDeEstilo(const Executavel &executavel) : m_caminho(executavel.pasta + QStringLiteral("Tavolune.ini")) {}
 
 QString PreferenciaDeEstilo::Ler() const
 {

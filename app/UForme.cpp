@@ -7,16 +7,12 @@
 #include "catalogue/AtualizacaoDoCatalogo.h"
 #include "download/BaixarSelecao.h"
 #include "platform/Dialogs.h"
-#include "platform/files/Caminhos.h"
-#include "platform/net/ClienteHttp.h"
-#include "platform/os/InstanciaUnica.h"
 #include "platform/os/Relogio.h"
 #include "platform/os/Sistema.h"
 #include "platform_gui/BarraDeTarefas.h"
 #include "platform_gui/Temas.h"
 #include "search/Pesquisa.h"
 #include "update/AutoAtualizacao.h"
-#include "update/VerificacaoDeVersao.h"
 #include "update/Versao.h"
 
 #include <QAction>
@@ -173,18 +169,17 @@ void TForm1::FormCreate()
     RestaurarEstilo();
     MontarMenuDeEstilos();
     RestaurarEstilo();
-    if (!GuardaDeInstanciaUnica())
-        return;
-    AvisarAtualizacaoNaoInstalada(m_programa.dialogs, m_programa.configuracao.caminhoExecutavel,
-                                  m_programa.configuracao.chavePublicaAtualizacao);
-    VerificarVersao();
+    const Inicio inicio = IniciarPrograma(m_programa);
+    m_fimSolicitado = inicio == Inicio::Encerrar; // the entry ends the program instead of showing the window
+    if (inicio == Inicio::OferecerAtualizacao)
+        AtualizarVerso1->setEnabled(true);
 }
 
 void TForm1::RestaurarEstilo()
 {
     const QString estilo = m_programa.estilo.Ler();
     if (!estilo.isEmpty())
-        m_programa.temas.TrySetStyle(estilo, &m_programa.dialogs);
+        m_programa.temas.AplicarOuAvisar(estilo, m_programa.dialogs);
 }
 
 void TForm1::MontarMenuDeEstilos()
@@ -207,7 +202,7 @@ void TForm1::MontarMenuDeEstilos()
 
 void TForm1::TemaClick(QAction *item)
 {
-    m_programa.temas.TrySetStyle(item->toolTip(), &m_programa.dialogs);
+    m_programa.temas.AplicarOuAvisar(item->toolTip(), m_programa.dialogs);
     for (QAction *outro : Temas1->actions())
         outro->setChecked(false);
     item->setChecked(true);
@@ -224,15 +219,6 @@ void TForm1::closeEvent(QCloseEvent *evento)
 void TForm1::FormClose()
 {
     m_programa.estilo.Gravar(m_programa.temas.ActiveStyle());
-}
-
-bool TForm1::GuardaDeInstanciaUnica()
-{
-    if (m_programa.instancia.Adquirir())
-        return true;
-    m_programa.dialogs.Informar(QStringLiteral("\u26A0 O programa já está em execução."));
-    m_fimSolicitado = true; // the entry ends the program instead of showing the window
-    return false;
 }
 
 void TForm1::FormShow()
@@ -280,14 +266,10 @@ void TForm1::AtualizarBD1Click()
         pb1->setValue(0);
         m_resultados->Limpar();
         const auto zerar = qScopeGuard([this] { pb1->setValue(0); });
-        const std::unique_ptr<ClienteHttp> cliente = m_programa.clientes();
-        AtualizarCatalogo(
-            m_programa.catalogo, *cliente, m_programa.configuracao.prefixoDownload,
-            [this](int progresso) {
-                pb1->setValue(progresso);
-                ProcessarEventosPendentes();
-            },
-            [this](const QString &mensagem) { m_programa.dialogs.Informar(mensagem); });
+        AtualizarCatalogo(m_programa.servicos, m_programa.catalogo, m_programa.configuracao.prefixoDownload, [this](int progresso) {
+            pb1->setValue(progresso);
+            ProcessarEventosPendentes();
+        });
         ArquivosEncontrado1->setEnabled(true);
         btn1->setEnabled(true);
     });
@@ -327,10 +309,8 @@ void TForm1::btn2Click()
         }
         const auto limpar = qScopeGuard([this] { m_programa.barraDeTarefas.Limpar(winId()); });
         try {
-            BaixarSelecao(
-                m_programa.dialogs, m_programa.clientes, m_programa.catalogo.ListaArquivos, selecionados.first().data().toString(),
-                m_programa.configuracao.prefixoDownload, PastaDoExecutavel(m_programa.configuracao.caminhoExecutavel),
-                [this](const ProgressoDoDownload &progresso) { ReceberDadosDownload(progresso); }, m_programa.relogio);
+            BaixarSelecao(m_programa.servicos, m_programa.catalogo.ListaArquivos, m_resultados->Entrada(selecionados.first().row()),
+                          m_programa.configuracao, [this](const ProgressoDoDownload &progresso) { ReceberDadosDownload(progresso); });
         } catch (...) {
             // The button shows the failure while its box is open, and nothing after it.
             m_programa.barraDeTarefas.Erro(winId());
@@ -351,29 +331,14 @@ void TForm1::ReceberDadosDownload(const ProgressoDoDownload &progresso)
 void TForm1::VersoAtual2Click()
 {
     m_programa.dialogs.Informar(QStringLiteral("\U0001F4E6 Versão atual do programa: ")
-                                + ObterVersaoAtual(m_programa.configuracao.caminhoExecutavel));
-}
-
-void TForm1::VerificarVersao()
-{
-    if (VerificarVersaoPublicada(m_programa.dialogs, m_programa.clientes, m_programa.configuracao.servidor,
-                                 m_programa.configuracao.caminhoExecutavel))
-        AtualizarVerso1->setEnabled(true);
+                                + ObterVersaoAtual(m_programa.configuracao.executavel.caminho));
 }
 
 void TForm1::AtualizarVerso1Click()
 {
     bool encerrar = false;
     ComoTarefa(Tarefa::AtualizandoPrograma, [this, &encerrar] {
-        // Made at its first use, where a failure to make it (an unreadable CA
-        // file) is reported like any other.
-        const auto cliente = [this]() -> ClienteHttp & {
-            if (!nthtpclnt1)
-                nthtpclnt1 = m_programa.clientes();
-            return *nthtpclnt1;
-        };
-        encerrar = AtualizarPrograma(m_programa.dialogs, cliente, m_programa.configuracao.caminhoExecutavel,
-                                     m_programa.configuracao.chavePublicaAtualizacao, m_programa.configuracao.servidor);
+        encerrar = AtualizarPrograma(m_programa.servicos, m_programa.sessaoDaAtualizacao, m_programa.configuracao);
     });
     if (encerrar)
         SolicitarFimDaAplicacao();

@@ -8,7 +8,6 @@
 #include <memory>
 
 class BarraDeProgresso;
-class ClienteHttp;
 class Temporizador;
 class QAction;
 class QLineEdit;
@@ -52,7 +51,6 @@ private slots:
     // The bar and the taskbar button while a download runs.
     void ReceberDadosDownload(const ProgressoDoDownload &progresso);
     void VersoAtual2Click();
-    void VerificarVersao();
     void AtualizarVerso1Click();
     void TemaClick(QAction *item);
     void FormClose();
@@ -65,7 +63,6 @@ private:
     // Runs `trabalho` as the window's task, or shows why it cannot start now
     // and returns false.
     bool ComoTarefa(Tarefa tarefa, const std::function<void()> &trabalho);
-    bool GuardaDeInstanciaUnica();
     void RestaurarEstilo();
     void MontarMenuDeEstilos();
 
@@ -76,7 +73,6 @@ private:
     QAction *VersoAtual2;
     QAction *AtualizarVerso1;
     QAction *About1;
-    std::unique_ptr<ClienteHttp> nthtpclnt1; // the self-update's client, for the window's lifetime
     BarraDeProgresso *pb1;
     QListView *lst1;
     QPushButton *btn1;

@@ -20,7 +20,7 @@ int main(int, char *argv[])
     QApplication aplicacao(argumentos, somenteONome);
     try {
         const Configuracao configuracao = CarregarConfiguracao();
-        const std::unique_ptr<Dialogs> dialogs = CriarDialogsDaTela(TituloDaAplicacao(NomeDoExecutavel(configuracao.caminhoExecutavel)));
+        const std::unique_ptr<Dialogs> dialogs = CriarDialogsDaTela(TituloDaAplicacao(configuracao.executavel.nome));
         const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
         // Made before the window, while the system look is still in place.
         GerenciadorDeTemas temas;

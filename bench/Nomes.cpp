@@ -1,8 +1,10 @@
 #include "bench/Nomes.h"
 
 #include "catalogue/AtualizacaoDoCatalogo.h"
-#include "platform/net/ClienteHttp.h"
+#include "platform/Servicos.h"
+#include "platform/net/FabricaDeClientes.h"
 #include "platform/os/Relogio.h"
+#include "tests/support/DialogsGravados.h"
 #include "tests/support/HostHttps.h"
 
 #include <QRandomGenerator>
@@ -94,7 +96,8 @@ QString ServirListas(HostHttps &host, const ListasDeArquivos &listas, int atraso
 void ConstruirCatalogo(const QString &prefixo, Catalogo &catalogo)
 {
     const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-    ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
-    AtualizarCatalogo(
-        catalogo, cliente, prefixo, [](int) {}, [](const QString &mensagem) { throw std::runtime_error(mensagem.toStdString()); });
+    const FabricaDeClientes clientes(*relogio, HostHttps::ArquivoCa(), 60000);
+    DialogsGravados dialogs;
+    dialogs.aoMostrar = [](const DialogsGravados::Caixa &caixa) { throw std::runtime_error(caixa.texto.toStdString()); };
+    AtualizarCatalogo({dialogs, clientes, *relogio}, catalogo, prefixo, [](int) {});
 }

@@ -192,7 +192,7 @@ void MedirNaJanela(const Catalogo &catalogo, const QTemporaryDir &pasta)
     DialogsGravados dialogs;
     Configuracao configuracao;
     configuracao.servidor = QStringLiteral("https://127.0.0.1:1/"); // nobody answers: the check stays silent
-    configuracao.caminhoExecutavel = pasta.filePath(QStringLiteral("Tavolune"));
+    configuracao.executavel = Executavel(pasta.filePath(QStringLiteral("Tavolune")));
     RelogioManual relogio; // never ticks: no start-up prompt in the middle of the measurement
     GerenciadorDeTemas temas;
     InstanciaUnica instancia;

@@ -1,6 +1,8 @@
 #include "catalogue/AtualizacaoDoCatalogo.h"
 
-#include "platform/net/ClienteHttp.h"
+#include "platform/Dialogs.h"
+#include "platform/Servicos.h"
+#include "platform/net/FabricaDeClientes.h"
 
 #include <QUrl>
 
@@ -16,9 +18,10 @@ QString MensagemDeFalhaDaLista(const QString &idDaLista, int status)
     return QStringLiteral("Erro ao baixar ID ") % idDaLista % QStringLiteral(": ") % QString::number(status);
 }
 
-void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &prefixoDownload,
-                       const std::function<void(int progresso)> &aoProgredir, const std::function<void(const QString &mensagem)> &aoFalhar)
+void AtualizarCatalogo(const Servicos &servicos, Catalogo &catalogo, const QString &prefixoDownload,
+                       const std::function<void(int progresso)> &mostrarProgresso)
 {
+    const std::unique_ptr<ClienteHttp> cliente = servicos.clientes();
     catalogo.ListaArquivos = ListaDeArquivos();
     catalogo.ListaResumo = QStringList();
     const auto &tabela = TabelaDeCategorias();
@@ -26,16 +29,16 @@ void AtualizarCatalogo(Catalogo &catalogo, ClienteHttp &cliente, const QString &
     for (const Categoria &categoria : tabela)
         enderecos.append(QUrl(prefixoDownload + categoria.idDaListaArquivo));
     // The four lists are asked for at once and added in the table's order.
-    cliente.Get(enderecos, LimiteDaListaDeArquivos, [&](qsizetype i, RespostaHttp resposta) {
+    cliente->Get(enderecos, LimiteDaListaDeArquivos, [&](qsizetype i, RespostaHttp resposta) {
         const Categoria &categoria = tabela[size_t(i)];
         if (resposta.status != 200) {
-            aoFalhar(MensagemDeFalhaDaLista(categoria.idDaListaArquivo, resposta.status));
+            servicos.dialogs.Informar(MensagemDeFalhaDaLista(categoria.idDaListaArquivo, resposta.status));
             return;
         }
         // The body becomes the catalogue's storage; nothing else keeps it.
         const qsizetype linhas = catalogo.ListaArquivos.AcrescentarListaArquivo(int(i), std::move(resposta.corpo),
                                                                                 CharsetDoCorpo(resposta.Cabecalho("content-type")));
         catalogo.ListaResumo.append(LinhaDeResumo(categoria.nome, linhas));
-        aoProgredir(ProgressoDaCategoria(i));
+        mostrarProgresso(ProgressoDaCategoria(i));
     });
 }

@@ -2,19 +2,22 @@
 
 #include "download/Download.h"
 #include "download/Transferencia.h"
+#include "platform/Configuracao.h"
 #include "platform/Dialogs.h"
+#include "platform/Servicos.h"
 #include "platform/files/Arquivos.h"
-#include "platform/net/ClienteHttp.h"
+#include "platform/net/FabricaDeClientes.h"
 #include "platform/os/Relogio.h"
 
 #include <QDir>
 #include <QScopeGuard>
 
-void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const ListaDeArquivos &catalogo,
-                   const QString &selecao, const QString &prefixoDownload, const QString &pastaDoExecutavel,
-                   const std::function<void(const ProgressoDoDownload &)> &mostrarProgresso, Relogio &relogio)
+void BaixarSelecao(const Servicos &servicos, const ListaDeArquivos &catalogo, qsizetype entrada, const Configuracao &configuracao,
+                   const std::function<void(const ProgressoDoDownload &)> &mostrarProgresso)
 {
-    const PlanoDeDownload plano = PlanejarDownload(catalogo, selecao, prefixoDownload, pastaDoExecutavel);
+    Dialogs &dialogs = servicos.dialogs;
+    Relogio &relogio = servicos.relogio;
+    const PlanoDeDownload plano = PlanejarDownload(catalogo, entrada, configuracao.prefixoDownload, configuracao.executavel.pasta);
     if (!plano.recusa.isEmpty()) {
         dialogs.Informar(plano.recusa);
         return;
@@ -27,7 +30,7 @@ void BaixarSelecao(Dialogs &dialogs, const std::function<std::unique_ptr<Cliente
     }
 
     const auto zerar = qScopeGuard([&] { mostrarProgresso({}); });
-    const std::unique_ptr<ClienteHttp> cliente = novoCliente();
+    const std::unique_ptr<ClienteHttp> cliente = servicos.clientes();
     mostrarProgresso({});
     AndamentoDoDownload andamento;
     const auto mostrarAndamento = [&] { mostrarProgresso(andamento.Agora(relogio.AgoraMs())); };

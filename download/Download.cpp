@@ -90,10 +90,12 @@ QString MensagemDeNomeLongoDemais(const QString &nome)
         .arg(nome);
 }
 
-PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, QStringView selecao, const QString &prefixoDownload,
+PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, qsizetype entrada, const QString &prefixoDownload,
                                  const QString &pastaDoExecutavel)
 {
     PlanoDeDownload plano;
+    // An entry past the catalogue is one that is no longer there.
+    const QString selecao = entrada < catalogo.size() ? catalogo.Chave(entrada) : QString();
     const auto linha = EncontrarLinhaDaSelecao(catalogo, selecao);
     if (!linha) {
         plano.recusa = QStringLiteral("Arquivo não encontrado na lista de IDs.");

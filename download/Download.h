@@ -49,8 +49,11 @@ QString MensagemDeNomeRecusado(const QString &nome);
 // The refusal of a name that is allowed but, with its folder, longer than the system takes.
 QString MensagemDeNomeLongoDemais(const QString &nome);
 
-// What a press of the download button does for a selection: refuse with a
-// message, or fetch `endereco` into `destino` inside `pastaDaCategoria`.
+// What a press of the download button does for the catalogue entry of the
+// selected row: refuse with a message, or fetch `endereco` into `destino`
+// inside `pastaDaCategoria`. The row's key is the selection: it names the
+// folder and the file, and the first line with an equal key supplies the
+// document identifier.
 struct PlanoDeDownload
 {
     QString recusa; // shown instead of downloading; empty when the download goes ahead
@@ -58,7 +61,7 @@ struct PlanoDeDownload
     QString pastaDaCategoria;
     QString destino;
 };
-PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, QStringView selecao, const QString &prefixoDownload,
+PlanoDeDownload PlanejarDownload(const ListaDeArquivos &catalogo, qsizetype entrada, const QString &prefixoDownload,
                                  const QString &pastaDoExecutavel);
 
 // <executable folder><category>/<file name>

@@ -4,6 +4,8 @@
 
 #include <QProcessEnvironment>
 
+Executavel::Executavel(const QString &caminho) : caminho(caminho), pasta(PastaDoExecutavel(caminho)), nome(NomeDoExecutavel(caminho)) {}
+
 Configuracao CarregarConfiguracao()
 {
     const QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -14,6 +16,6 @@ Configuracao CarregarConfiguracao()
         c.servidor += u'/';
     c.arquivoCa = ambiente.value(QStringLiteral("TAVOLUNE_CA_FILE"));
     c.chavePublicaAtualizacao = ambiente.value(QStringLiteral("TAVOLUNE_UPDATE_PUBLIC_KEY"), QStringLiteral(TAVOLUNE_UPDATE_PUBLIC_KEY));
-    c.caminhoExecutavel = CaminhoDoExecutavel();
+    c.executavel = Executavel(CaminhoDoExecutavel());
     return c;
 }

@@ -2,6 +2,19 @@
 
 #include <QString>
 
+// The program's own file, taken apart once.
+struct Executavel
+{
+    Executavel() = default;
+    explicit Executavel(const QString &caminho);
+
+    QString caminho;
+    QString pasta; // ending in "/": it receives the downloads, the settings file and the update
+    QString nome;  // the file name, extension included
+
+    bool operator==(const Executavel &) const = default;
+};
+
 // Built-in addresses of the program. The environment can point a test or a
 // demo elsewhere, but nothing here can switch certificate checks off.
 struct Configuracao
@@ -14,8 +27,7 @@ struct Configuracao
     QString arquivoCa;
     // Time-out for connecting, sending and waiting for data.
     int tempoLimiteMs = 60000;
-    // The program's own file: its folder receives downloads and settings.
-    QString caminhoExecutavel;
+    Executavel executavel;
     // Ed25519 public key (64 hex digits) that published executables must be signed with.
     QString chavePublicaAtualizacao;
 

@@ -78,7 +78,7 @@ GerenciadorDeTemas::GerenciadorDeTemas()
 
 // Style first, then palette, then style sheet: the sheet's palette() colours
 // resolve against the palette just set.
-void GerenciadorDeTemas::Aplicar(const Tema *tema) const
+void GerenciadorDeTemas::Vestir(const Tema *tema) const
 {
     // A style missing from the build leaves the one in place rather than none.
     if (QStyle *estilo = QStyleFactory::create(tema ? QStringLiteral("Fusion") : m_estiloDoSistema))
@@ -87,7 +87,7 @@ void GerenciadorDeTemas::Aplicar(const Tema *tema) const
     qApp->setStyleSheet(tema ? tema->folha : QString());
 }
 
-bool GerenciadorDeTemas::TrySetStyle(const QString &nome, Dialogs *erros)
+bool GerenciadorDeTemas::Aplicar(const QString &nome)
 {
     // Case folding, not the locale's small letters: under a Turkish locale
     // "I" would become a dotless i and "WINDOWS10 DARK" would match nothing.
@@ -95,19 +95,24 @@ bool GerenciadorDeTemas::TrySetStyle(const QString &nome, Dialogs *erros)
     const Tema *encontrado = nullptr;
     if (!igual(NomeDoSistema)) {
         const auto tema = std::find_if(m_temas.cbegin(), m_temas.cend(), [&](const Tema &t) { return igual(t.nome); });
-        if (tema == m_temas.cend()) {
-            if (erros)
-                erros->MostrarErroComFechar(QStringLiteral("Style '") + nome + QStringLiteral("' not found"));
+        if (tema == m_temas.cend())
             return false;
-        }
         encontrado = &*tema;
     }
     const QString novo = encontrado ? encontrado->nome : NomeDoSistema;
     if (novo != m_ativo) {
-        Aplicar(encontrado);
+        Vestir(encontrado);
         m_ativo = novo;
     }
     return true;
+}
+
+bool GerenciadorDeTemas::AplicarOuAvisar(const QString &nome, Dialogs &dialogs)
+{
+    if (Aplicar(nome))
+        return true;
+    dialogs.MostrarErroComFechar(QStringLiteral("Style '") + nome + QStringLiteral("' not found"));
+    return false;
 }
 
 QStringList GerenciadorDeTemas::StyleNames() const

@@ -19,11 +19,13 @@ public:
     GerenciadorDeTemas(const GerenciadorDeTemas &) = delete;
     GerenciadorDeTemas &operator=(const GerenciadorDeTemas &) = delete;
 
-    // Makes the named look the application's look; the name matches without
-    // regard to case, the same in every locale. Setting the active look again
-    // changes nothing. An unknown name changes nothing, returns false and,
-    // when `erros` is given, is first reported there as "Style '<name>' not found".
-    bool TrySetStyle(const QString &nome, Dialogs *erros);
+    // Makes the named look the application's look and returns true; the name
+    // matches without regard to case, the same in every locale. Setting the
+    // active look again changes nothing. An unknown name changes nothing and
+    // returns false.
+    bool Aplicar(const QString &nome);
+    // The same, an unknown name first reported through `dialogs` as "Style '<name>' not found".
+    bool AplicarOuAvisar(const QString &nome, Dialogs &dialogs);
 
     // "Windows" first, then the fifteen themes in the style menu's order.
     QStringList StyleNames() const;
@@ -38,7 +40,7 @@ private:
         QPalette paleta;
         QString folha;
     };
-    void Aplicar(const Tema *tema) const;
+    void Vestir(const Tema *tema) const;
 
     QString m_estiloDoSistema;
     QPalette m_paletaDoSistema;

@@ -1,12 +1,13 @@
 #include "update/AutoAtualizacao.h"
 
+#include "platform/Configuracao.h"
 #include "platform/Dialogs.h"
 #include "platform/Erro.h"
+#include "platform/Servicos.h"
 #include "platform/files/Arquivos.h"
-#include "platform/files/Caminhos.h"
 #include "platform/files/GravacaoSegura.h"
 #include "platform/files/Mapeamento.h"
-#include "platform/net/ClienteHttp.h"
+#include "platform/net/FabricaDeClientes.h"
 #include "platform/os/Processo.h"
 #include "platform/os/ScriptDoSistema.h"
 #include "update/ConferenciaDaAtualizacao.h"
@@ -125,37 +126,39 @@ void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QStr
         dialogs.Informar(QStringLiteral("Erro ao iniciar o processo."));
 }
 
-bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &cliente, const QString &caminhoExecutavel,
-                       const QString &chavePublicaHex, const QString &servidor)
+bool AtualizarPrograma(const Servicos &servicos, SessaoDaAtualizacao &sessao, const Configuracao &configuracao)
 {
+    const Executavel &executavel = configuracao.executavel;
     try {
-        const QString pasta = PastaDoExecutavel(caminhoExecutavel);
         // Built before anything is fetched: a name the script cannot hold stops the update here.
-        const ScriptDeAtualizacao script = ScriptPara(InterpretadorDesteSistema(), pasta, NomeDoExecutavel(caminhoExecutavel));
-        const QByteArray chave = ChavePublicaDeAtualizacao(chavePublicaHex);
-        const QString novo = pasta + QLatin1String(NomeDoDownloadDaAtualizacao);
-        BaixarAtualizacao(cliente(), EnderecoDoExecutavelNovo(servidor), EnderecoDaAssinatura(servidor), novo, chave,
-                          LerVersaoDoArquivo(caminhoExecutavel));
-        PrepararProgramaNovo(novo, caminhoExecutavel);
+        const ScriptDeAtualizacao script = ScriptPara(InterpretadorDesteSistema(), executavel.pasta, executavel.nome);
+        const QByteArray chave = ChavePublicaDeAtualizacao(configuracao.chavePublicaAtualizacao);
+        const QString novo = executavel.pasta + QLatin1String(NomeDoDownloadDaAtualizacao);
+        if (!sessao.cliente)
+            sessao.cliente = servicos.clientes();
+        BaixarAtualizacao(*sessao.cliente, EnderecoDoExecutavelNovo(configuracao.servidor), EnderecoDaAssinatura(configuracao.servidor),
+                          novo, chave, LerVersaoDoArquivo(executavel.caminho));
+        PrepararProgramaNovo(novo, executavel.caminho);
         GravarArquivo(script.caminho, script.conteudo);
-        ExecutarComando(dialogs, script.linhaDeComando, pasta);
+        ExecutarComando(servicos.dialogs, script.linhaDeComando, executavel.pasta);
         return true;
     } catch (const ErroPlataforma &erro) {
-        dialogs.Informar(QStringLiteral("\u26A0 Erro ao baixar atualização: ") + erro.Mensagem());
+        servicos.dialogs.Informar(QStringLiteral("\u26A0 Erro ao baixar atualização: ") + erro.Mensagem());
         return false;
     }
 }
 
-void AvisarAtualizacaoNaoInstalada(Dialogs &dialogs, const QString &caminhoExecutavel, const QString &chavePublicaHex)
+void AvisarAtualizacaoNaoInstalada(Dialogs &dialogs, const Configuracao &configuracao)
 {
-    const QString novo = PastaDoExecutavel(caminhoExecutavel) + QLatin1String(NomeDoDownloadDaAtualizacao);
+    const Executavel &executavel = configuracao.executavel;
+    const QString novo = executavel.pasta + QLatin1String(NomeDoDownloadDaAtualizacao);
     if (!ArquivoExiste(novo)) {
         ApagarArquivo(CaminhoDaAssinatura(novo)); // left by an update that was put in place
         return;
     }
-    const QString versao = VersaoDaAtualizacaoValida(novo, caminhoExecutavel, chavePublicaHex);
+    const QString versao = VersaoDaAtualizacaoValida(novo, executavel.caminho, configuracao.chavePublicaAtualizacao);
     const bool apagado = ApagarArquivo(novo);
     ApagarArquivo(CaminhoDaAssinatura(novo)); // alone, it is never taken for an update: the next start tries again
     if (!versao.isEmpty())
-        dialogs.Informar(AvisoDeAtualizacaoNaoInstalada(versao, ObterVersaoAtual(caminhoExecutavel), apagado ? QString() : novo));
+        dialogs.Informar(AvisoDeAtualizacaoNaoInstalada(versao, ObterVersaoAtual(executavel.caminho), apagado ? QString() : novo));
 }

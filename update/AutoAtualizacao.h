@@ -6,10 +6,12 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
+#include <memory>
 
 class ClienteHttp;
 class Dialogs;
+struct Configuracao;
+struct Servicos;
 
 // The published executable on the maker's server, whose address ends in
 // "/", and its detached signature: 64 raw bytes.
@@ -35,16 +37,22 @@ void BaixarAtualizacao(ClienteHttp &cliente, const QUrl &executavel, const QUrl 
 // returns at once; "Erro ao iniciar o processo." when it cannot be started.
 void ExecutarComando(Dialogs &dialogs, const QString &linhaDeComando, const QString &pastaDoExecutavel);
 
+// What outlives one attempt of the self-update: its client, made through the
+// factory by the first attempt that fetches anything and kept for the run,
+// so that a later attempt sends the cookies that earlier answers set and
+// reuses the connections. A failure to make it fails that attempt alone.
+struct SessaoDaAtualizacao
+{
+    std::unique_ptr<ClienteHttp> cliente;
+};
+
 // The self-update as its menu item runs it: the script built first (a name
 // it cannot hold stops the update there), the key read, the new executable
 // fetched beside the program and checked, then the script written and
-// started. `cliente` gives the client at its first use, so that a failure to
-// make one is reported like the update's other failures. True when the
-// program must now end, also when the script could not be started (its
-// message was shown); false after "⚠ Erro ao baixar atualização: " and the
-// reason, the program going on.
-bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &cliente, const QString &caminhoExecutavel,
-                       const QString &chavePublicaHex, const QString &servidor);
+// started. True when the program must now end, also when the script could
+// not be started (its message was shown); false after "⚠ Erro ao baixar
+// atualização: " and the reason, the program going on.
+bool AtualizarPrograma(const Servicos &servicos, SessaoDaAtualizacao &sessao, const Configuracao &configuracao);
 
 // At start-up: a "novo.upd" still beside the program is an update that its
 // script could not put in place. When its signature and its version (above
@@ -52,4 +60,4 @@ bool AtualizarPrograma(Dialogs &dialogs, const std::function<ClienteHttp &()> &c
 // be tried again; any other such file is not one this program fetched and
 // goes without a word. Either way it is removed with its signature, so the
 // message comes once.
-void AvisarAtualizacaoNaoInstalada(Dialogs &dialogs, const QString &caminhoExecutavel, const QString &chavePublicaHex);
+void AvisarAtualizacaoNaoInstalada(Dialogs &dialogs, const Configuracao &configuracao);

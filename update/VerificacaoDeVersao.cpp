@@ -1,24 +1,25 @@
 #include "update/VerificacaoDeVersao.h"
 
+#include "platform/Configuracao.h"
 #include "platform/Dialogs.h"
 #include "platform/Erro.h"
-#include "platform/net/ClienteHttp.h"
+#include "platform/Servicos.h"
+#include "platform/net/FabricaDeClientes.h"
 #include "update/Versao.h"
 
-bool VerificarVersaoPublicada(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QString &servidor,
-                              const QString &caminhoExecutavel)
+bool VerificarVersaoPublicada(const Servicos &servicos, const Configuracao &configuracao)
 {
-    const QString versaoAtual = ObterVersaoAtual(caminhoExecutavel);
+    const QString versaoAtual = ObterVersaoAtual(configuracao.executavel.caminho);
     DecisaoDaVersao decisao;
     try {
-        const std::unique_ptr<ClienteHttp> cliente = novoCliente();
-        const RespostaHttp resposta = cliente->Get(EnderecoDaVersao(servidor), LimiteDaVersao);
+        const std::unique_ptr<ClienteHttp> cliente = servicos.clientes();
+        const RespostaHttp resposta = cliente->Get(EnderecoDaVersao(configuracao.servidor), LimiteDaVersao);
         decisao = DecidirVersao(versaoAtual, CorpoComoTexto(resposta.corpo, resposta.Cabecalho("content-type")));
     } catch (const ErroPlataforma &erro) {
         decisao = FalhaDaVerificacao(erro.Mensagem());
     }
     if (decisao.tipo == DecisaoDaVersao::Tipo::Silencio)
         return false;
-    dialogs.Informar(decisao.texto);
+    servicos.dialogs.Informar(decisao.texto);
     return decisao.tipo == DecisaoDaVersao::Tipo::Aviso;
 }

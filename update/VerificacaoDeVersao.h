@@ -1,18 +1,11 @@
 #pragma once
 
-#include <QString>
+struct Configuracao;
+struct Servicos;
 
-#include <functional>
-#include <memory>
-
-class ClienteHttp;
-class Dialogs;
-
-// The start-up check: the running version read from the executable at
-// `caminhoExecutavel`, the published one asked of the maker's server at
-// `servidor`, and the notice
-// or the check's error shown through `dialogs`. A failed request is shown as
-// the check's own error, never raised. True when the notice was shown: the
-// caller then offers the self-update.
-bool VerificarVersaoPublicada(Dialogs &dialogs, const std::function<std::unique_ptr<ClienteHttp>()> &novoCliente, const QString &servidor,
-                              const QString &caminhoExecutavel);
+// The start-up check: the running version read from the executable, the
+// published one asked of the maker's server with a client of its own, and
+// the notice or the check's error shown through the dialogs. A failed
+// request is shown as the check's own error, never raised. True when the
+// notice was shown: the caller then offers the self-update.
+bool VerificarVersaoPublicada(const Servicos &servicos, const Configuracao &configuracao);

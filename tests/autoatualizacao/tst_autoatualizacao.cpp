@@ -1,5 +1,6 @@
 #include "platform/Erro.h"
-#include "platform/net/ClienteHttp.h"
+#include "platform/Servicos.h"
+#include "platform/net/FabricaDeClientes.h"
 #include "platform/os/PaginaDeCodigo.h"
 #include "platform/os/Processo.h"
 #include "platform/os/Relogio.h"
@@ -178,20 +179,15 @@ class TesteAutoAtualizacao : public QObject
         Configuracao configuracao;
         DialogsGravados dialogs;
         const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-        std::unique_ptr<ClienteHttp> cliente; // kept between attempts, as the window keeps its own
+        SessaoDaAtualizacao sessao; // kept between attempts, as the program keeps its own
 
         QString Arquivo(const QString &nome) const { return pasta + u'/' + nome; }
 
         // The menu item's work. True when the program goes on; false when it asked for its end.
         bool AtualizarEContinuar()
         {
-            const auto dar = [this]() -> ClienteHttp & {
-                if (!cliente)
-                    cliente = std::make_unique<ClienteHttp>(*relogio, configuracao.arquivoCa, configuracao.tempoLimiteMs);
-                return *cliente;
-            };
-            return !AtualizarPrograma(dialogs, dar, configuracao.caminhoExecutavel, configuracao.chavePublicaAtualizacao,
-                                      configuracao.servidor);
+            const FabricaDeClientes clientes(*relogio, configuracao.arquivoCa, configuracao.tempoLimiteMs);
+            return !AtualizarPrograma({dialogs, clientes, *relogio}, sessao, configuracao);
         }
     };
 
@@ -693,10 +689,7 @@ private slots:
             Gravar(programa->Arquivo(u"novo.upd"_s), novo);
         if (assinatura != "(ausente)")
             Gravar(programa->Arquivo(u"novo.upd.sig"_s), assinatura);
-        const auto iniciar = [&] {
-            AvisarAtualizacaoNaoInstalada(programa->dialogs, programa->configuracao.caminhoExecutavel,
-                                          programa->configuracao.chavePublicaAtualizacao);
-        };
+        const auto iniciar = [&] { AvisarAtualizacaoNaoInstalada(programa->dialogs, programa->configuracao); };
 
         iniciar();
         QCOMPARE(programa->dialogs.Textos(), textos);
@@ -812,6 +805,28 @@ private slots:
         QCOMPARE(CaminhosPedidos(), QStringList(2, u"/tavolune/down/Tavolune.exe"_s));
         for (const Pedido &pedido : m_host.Pedidos())
             QCOMPARE(pedido.Cabecalho("user-agent"), QByteArray("Embarcadero URI Client/1.0"));
+    }
+
+    // The attempts of one run share a client: a later one sends what an
+    // earlier answer set, and a new run starts without it.
+    void tentativasCompartilhamCookies()
+    {
+        const auto programa = AbrirPrograma();
+        Rota comCookie = RotaCom("text/plain", "manutenção", 503);
+        comCookie.cabecalhos.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("sessao=abc; Path=/")));
+        m_host.Definir("/tavolune/down/Tavolune.exe", comCookie);
+        const auto cookies = [this] {
+            QList<QByteArray> enviados;
+            for (const Pedido &pedido : m_host.Pedidos())
+                enviados.append(pedido.Cabecalho("cookie"));
+            return enviados;
+        };
+        QVERIFY(programa->AtualizarEContinuar());
+        QVERIFY(programa->AtualizarEContinuar());
+        QCOMPARE(cookies(), (QList<QByteArray>{"", "sessao=abc"}));
+        const auto outra = AbrirPrograma();
+        QVERIFY(outra->AtualizarEContinuar());
+        QCOMPARE(cookies(), QList<QByteArray>{""});
     }
 
     // The program started with a signed, newer novo.upd beside it, left by a

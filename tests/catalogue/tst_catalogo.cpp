@@ -2,9 +2,11 @@
 #include "catalogue/CaixaAZ.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Erro.h"
-#include "platform/net/ClienteHttp.h"
+#include "platform/Servicos.h"
+#include "platform/net/FabricaDeClientes.h"
 #include "platform/os/Relogio.h"
 #include "platform/text/Codificacao.h"
+#include "tests/support/DialogsGravados.h"
 #include "tests/support/HostHttps.h"
 #include "tests/support/MemoriaDoProcesso.h"
 
@@ -109,13 +111,14 @@ Relato Atualizar(Catalogo &catalogo, const QString &prefixo)
 {
     Relato relato;
     const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-    ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
+    const FabricaDeClientes clientes(*relogio, HostHttps::ArquivoCa(), 60000);
+    DialogsGravados dialogs;
     try {
-        AtualizarCatalogo(
-            catalogo, cliente, prefixo, [&](int p) { relato.progresso.append(p); }, [&](const QString &m) { relato.falhas.append(m); });
+        AtualizarCatalogo({dialogs, clientes, *relogio}, catalogo, prefixo, [&](int p) { relato.progresso.append(p); });
     } catch (const ErroPlataforma &e) {
         relato.erro = e.Mensagem();
     }
+    relato.falhas = dialogs.Textos();
     return relato;
 }
 
@@ -524,11 +527,11 @@ private slots:
             m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain", "a;1"));
         Catalogo catalogo;
         const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-        ClienteHttp cliente(*relogio, HostHttps::ArquivoCa());
+        const FabricaDeClientes clientes(*relogio, HostHttps::ArquivoCa(), 60000);
+        DialogsGravados dialogs;
         PicoDesdeAUltimaVezMiB();
         const std::optional<qint64> ocioso = MemoriaResidenteMiB();
-        AtualizarCatalogo(
-            catalogo, cliente, m_host.Url(u"/uc?id="_s), [](int) {}, [](const QString &) {});
+        AtualizarCatalogo({dialogs, clientes, *relogio}, catalogo, m_host.Url(u"/uc?id="_s), [](int) {});
         const std::optional<qint64> pico = PicoDesdeAUltimaVezMiB();
         if (!ocioso || !pico)
             QSKIP("this system does not tell the process's memory");

@@ -13,7 +13,7 @@ Configuracao Padrao()
     c.prefixoDownload = QString::fromLatin1(PrefixoDownloadPadrao);
     c.servidor = QStringLiteral(TAVOLUNE_SERVER_URL);
     c.chavePublicaAtualizacao = QStringLiteral(TAVOLUNE_UPDATE_PUBLIC_KEY);
-    c.caminhoExecutavel = QCoreApplication::applicationFilePath();
+    c.executavel = Executavel(QCoreApplication::applicationFilePath());
     return c;
 }
 
@@ -22,8 +22,8 @@ Configuracao Padrao()
 // For QCOMPARE: every value, one a line.
 char *toString(const Configuracao &c)
 {
-    return QTest::toString(QStringList{c.prefixoDownload, c.servidor, c.arquivoCa, QString::number(c.tempoLimiteMs), c.caminhoExecutavel,
-                                       c.chavePublicaAtualizacao}
+    return QTest::toString(QStringList{c.prefixoDownload, c.servidor, c.arquivoCa, QString::number(c.tempoLimiteMs), c.executavel.caminho,
+                                       c.executavel.pasta, c.executavel.nome, c.chavePublicaAtualizacao}
                                .join(u'\n'));
 }
 
@@ -63,6 +63,25 @@ private slots:
         if (!valor.isEmpty())
             qputenv(variavel.constData(), valor.toUtf8());
         QTEST(CarregarConfiguracao(), "esperada");
+    }
+
+    void executavel_data()
+    {
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<QString>("pasta");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("POSIX") << u"/opt/tavolune/Tavolune"_s << u"/opt/tavolune/"_s << u"Tavolune"_s;
+        QTest::newRow("Windows, blanks") << u"C:\\Meus Programas\\Meu Tavolune.exe"_s << u"C:\\Meus Programas\\"_s << u"Meu Tavolune.exe"_s;
+        QTest::newRow("both delimiters") << u"C:/a\\b/Tavolune.exe"_s << u"C:/a\\b/"_s << u"Tavolune.exe"_s;
+        QTest::newRow("no folder") << u"Tavolune"_s << u"./"_s << u"Tavolune"_s;
+    }
+    void executavel()
+    {
+        QFETCH(QString, caminho);
+        const Executavel executavel(caminho);
+        QCOMPARE(executavel.caminho, caminho);
+        QTEST(executavel.pasta, "pasta");
+        QTEST(executavel.nome, "nome");
     }
 };
 

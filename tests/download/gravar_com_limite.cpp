@@ -5,8 +5,10 @@
 // any, or the messages of the download button.
 #include "download/BaixarSelecao.h"
 #include "download/Transferencia.h"
+#include "platform/Configuracao.h"
 #include "platform/Erro.h"
-#include "platform/net/ClienteHttp.h"
+#include "platform/Servicos.h"
+#include "platform/net/FabricaDeClientes.h"
 #include "platform/os/Relogio.h"
 #include "tests/support/DialogsGravados.h"
 #include "update/AutoAtualizacao.h"
@@ -30,11 +32,13 @@ int main(int argc, char *argv[])
         if (modo == QLatin1String("selecao")) {
             // The download button for "Compactados-Pacote.zip", the program's folder being PASTA.
             DialogsGravados dialogs;
+            const FabricaDeClientes clientes(*relogio, args[4], 60000);
+            Configuracao configuracao;
+            configuracao.prefixoDownload = args[2];
+            configuracao.executavel = Executavel(args[3] + QStringLiteral("Tavolune"));
             ExecutarTratado(dialogs, [&] {
-                BaixarSelecao(
-                    dialogs, [&] { return std::make_unique<ClienteHttp>(*relogio, args[4]); },
-                    QStringList{QStringLiteral("Compactados-Pacote.zip;1P")}, QStringLiteral("Compactados-Pacote.zip"), args[2], args[3],
-                    [](const ProgressoDoDownload &) {}, *relogio);
+                BaixarSelecao({dialogs, clientes, *relogio}, QStringList{QStringLiteral("Compactados-Pacote.zip;1P")}, 0, configuracao,
+                              [](const ProgressoDoDownload &) {});
             });
             std::fputs(dialogs.Textos().join(u'\n').toUtf8().constData(), stdout);
             return 0;

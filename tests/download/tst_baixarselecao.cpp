@@ -2,6 +2,7 @@
 #include "download/Download.h"
 #include "download/Parcial.h"
 #include "download/Transferencia.h"
+#include "platform/Servicos.h"
 #include "platform/net/ClienteHttp.h"
 #include "platform/net/FabricaDeClientes.h"
 #include "tests/support/ArquivosDeTeste.h"
@@ -74,22 +75,25 @@ class TesteBaixarSelecao : public QObject
 
     QString Destino(const QString &nome = u"A15.bin"_s) const { return m_pasta->path() + u"/Bios/"_s + nome; }
 
-    // As the window's handler runs it: inside the default error handling.
+    // As the window's handler runs it, inside the default error handling,
+    // for the results row that shows `chave`: the entry with exactly that
+    // key. A key that no entry has stands for a row no longer in the catalogue.
     void Baixar(const QString &chave = u"Bios-A15.bin"_s)
     {
         m_progresso.clear();
         const Configuracao configuracao = ConfiguracaoDeTeste(m_host, m_pasta->path(), 3000);
+        const FabricaDeClientes clientes(*m_relogioDoSistema, configuracao.arquivoCa, configuracao.tempoLimiteMs);
+        const ListaDeArquivos catalogo(m_catalogo);
+        qsizetype entrada = 0;
+        while (entrada < catalogo.size() && catalogo.Chave(entrada) != chave)
+            ++entrada;
         ExecutarTratado(*m_dialogs, [&] {
-            BaixarSelecao(
-                *m_dialogs, FabricaDeClientes(*m_relogioDoSistema, configuracao.arquivoCa, configuracao.tempoLimiteMs), m_catalogo, chave,
-                configuracao.prefixoDownload, m_pasta->path() + u'/',
-                [this](const ProgressoDoDownload &progresso) {
-                    const int barra = std::min(progresso.posicao, 100);
-                    if (barra != m_barra)
-                        m_progresso.append(barra);
-                    m_barra = barra;
-                },
-                m_relogio);
+            BaixarSelecao({*m_dialogs, clientes, m_relogio}, catalogo, entrada, configuracao, [this](const ProgressoDoDownload &progresso) {
+                const int barra = std::min(progresso.posicao, 100);
+                if (barra != m_barra)
+                    m_progresso.append(barra);
+                m_barra = barra;
+            });
         });
     }
 

@@ -25,6 +25,8 @@ private slots:
         const QStringList catalogo{u"Bios-sem;"_s.left(8), u"Bios-Note.bin;1aaa"_s, u"Bios-NOTE.BIN;1bbb"_s};
         QCOMPARE(EncontrarLinhaDaSelecao(catalogo, u"BIOS-note.bin"), std::optional<qsizetype>(1));
         QCOMPARE(EncontrarLinhaDaSelecao(catalogo, u"Bios-sem"), std::nullopt);
+        // Only A-Z are folded: an accented capital is no small letter.
+        QCOMPARE(EncontrarLinhaDaSelecao(QStringList{u"Bios-Çx.bin;1c"_s}, u"Bios-çx.bin"), std::nullopt);
         QCOMPARE(DividirSelecao(u"BoardViews-LA-E892P rev-2.brd"), (PartesDaSelecao{u"BoardViews"_s, u"LA-E892P rev-2.brd"_s}));
         QCOMPARE(DividirSelecao(u"semhifen.bin"), (PartesDaSelecao{u"Desconhecido"_s, u"semhifen.bin"_s}));
         QCOMPARE(CaminhoDeDestino(u"/opt/t/"_s, {u"Bios"_s, u"a.bin"_s}), u"/opt/t/Bios/a.bin"_s);

@@ -555,6 +555,24 @@ private slots:
         QVERIFY(std::is_sorted(posicoes.begin(), posicoes.end() - 1));
     }
 
+    // The row selected names the file; the first entry with an equal key
+    // supplies it, also when the row is a later one.
+    void linhaPosteriorBaixaAPrimeiraIgual()
+    {
+        Janela janela(*this);
+        janela.programa.catalogo.ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s};
+        m_host.Definir("/uc?export=download&id=1primeiro", RotaCom("application/octet-stream", "primeiro"));
+        m_host.Definir("/uc?export=download&id=1segundo", RotaCom("application/octet-stream", "segundo"));
+        Pesquisar(janela.form, janela.dialogs, u"a15"_s);
+        auto *lista = Controle<QListView>(janela.form, "lst1");
+        QCOMPARE(lista->model()->index(1, 0).data().toString(), u"Bios-A15.bin"_s);
+        lista->setCurrentIndex(lista->model()->index(1, 0));
+        Controle<QPushButton>(janela.form, "btn2")->click();
+        QCOMPARE(janela.dialogs.Textos(), QStringList{u"Download concluído!!!\r\n"_s + QDir::toNativeSeparators(janela.Destino())});
+        QCOMPARE(Ler(janela.Destino()), QByteArray("primeiro"));
+        QCOMPARE(m_host.Pedidos().size(), 1);
+    }
+
     // A download cut twice, on the manual clock: the time moves only while a
     // continuation waits, so the speed and the time left at each try's first
     // report are known. The words count each wait down, the taskbar button

@@ -2,6 +2,7 @@
 #include "app/PreferenciaDeEstilo.h"
 #include "app/Tarefa.h"
 #include "app/TeclasDeAcesso.h"
+#include "platform/Configuracao.h"
 #include "tests/support/ArquivosDeTeste.h"
 
 #include <QAbstractItemModelTester>
@@ -92,7 +93,7 @@ private slots:
     void preferenciaDeEstilo()
     {
         QTemporaryDir pasta;
-        const PreferenciaDeEstilo estilo(pasta.filePath(u"Tavolune"_s));
+        const PreferenciaDeEstilo estilo(Executavel(pasta.filePath(u"Tavolune"_s)));
         QVERIFY(estilo.Ler().isEmpty());
         estilo.Gravar(u"Carbon"_s);
         QCOMPARE(Ler(pasta.filePath(u"Tavolune.ini"_s)), QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n"));

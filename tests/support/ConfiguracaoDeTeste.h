@@ -12,6 +12,6 @@ inline Configuracao ConfiguracaoDeTeste(const HostHttps &host, const QString &pa
     c.servidor = host.Url(QStringLiteral("/tavolune/"));
     c.arquivoCa = HostHttps::ArquivoCa();
     c.tempoLimiteMs = tempoLimiteMs;
-    c.caminhoExecutavel = pasta + QStringLiteral("/Tavolune");
+    c.executavel = Executavel(pasta + QStringLiteral("/Tavolune"));
     return c;
 }

@@ -116,13 +116,13 @@ private slots:
     {
         // The system look's palette: on Windows an offscreen start takes
         // Fusion's, not the native style's.
-        QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
+        QVERIFY(m_temas.Aplicar(u"Windows"_s));
         m_paletaInicial = QApplication::palette();
         // Closing a test's window must not end the test program.
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
-    void init() { QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr)); }
+    void init() { QVERIFY(m_temas.Aplicar(u"Windows"_s)); }
 
     void nomesNaOrdemDoMenu()
     {
@@ -156,33 +156,33 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(bool, aceito);
         DialogsGravados dialogs;
-        QCOMPARE(m_temas.TrySetStyle(nome, &dialogs), aceito);
+        QCOMPARE(m_temas.AplicarOuAvisar(nome, dialogs), aceito);
         QTEST(m_temas.ActiveStyle(), "ativo");
         if (aceito)
             QVERIFY(dialogs.caixas.isEmpty());
         else
             QCOMPARE(ErrosDeEstilo(dialogs), QStringList{u"Style '"_s + nome + u"' not found"_s});
         // Without a place for errors nothing is shown, and the answer is the same.
-        QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
-        QCOMPARE(m_temas.TrySetStyle(nome, nullptr), aceito);
+        QVERIFY(m_temas.Aplicar(u"Windows"_s));
+        QCOMPARE(m_temas.Aplicar(nome), aceito);
     }
 
     void mesmoEstiloNaoMudaNada()
     {
-        QVERIFY(m_temas.TrySetStyle(u"Glow"_s, nullptr));
+        QVERIFY(m_temas.Aplicar(u"Glow"_s));
         const QStyle *estilo = QApplication::style();
-        QVERIFY(m_temas.TrySetStyle(u"GLOW"_s, nullptr));
+        QVERIFY(m_temas.Aplicar(u"GLOW"_s));
         QCOMPARE(QApplication::style(), estilo); // a new style object each time one is applied
         // An unknown name leaves the active theme in place too.
-        QVERIFY(!m_temas.TrySetStyle(u"Nope"_s, nullptr));
+        QVERIFY(!m_temas.Aplicar(u"Nope"_s));
         QCOMPARE(QApplication::style(), estilo);
         QCOMPARE(m_temas.ActiveStyle(), u"Glow"_s);
     }
 
     void sistemaVoltaComoEra()
     {
-        QVERIFY(m_temas.TrySetStyle(u"Luna"_s, nullptr));
-        QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
+        QVERIFY(m_temas.Aplicar(u"Luna"_s));
+        QVERIFY(m_temas.Aplicar(u"Windows"_s));
         // The platform's native style: on Windows that is not the one an
         // offscreen start picks; elsewhere, the one the application started with.
 #ifdef _WIN32
@@ -199,7 +199,7 @@ private slots:
         QList<QPalette> paletas{m_paletaInicial};
         QStringList folhas{QString()};
         for (const QString &nome : NomesNaOrdem.mid(1)) {
-            QVERIFY2(m_temas.TrySetStyle(nome, nullptr), qPrintable(nome));
+            QVERIFY2(m_temas.Aplicar(nome), qPrintable(nome));
             QVERIFY2(!qApp->styleSheet().isEmpty(), qPrintable(nome));
             for (qsizetype i = 0; i < paletas.size(); ++i) {
                 QVERIFY2(QApplication::palette() != paletas[i], qPrintable(nome + u" and "_s + NomesNaOrdem[i]));
@@ -264,7 +264,7 @@ private slots:
     void contraste()
     {
         QFETCH(QString, nome);
-        QVERIFY(m_temas.TrySetStyle(nome, nullptr));
+        QVERIFY(m_temas.Aplicar(nome));
         const QPalette p = QApplication::palette();
         using P = QPalette;
         struct Par
@@ -331,7 +331,7 @@ private slots:
         DialogsGravados dialogs;
         Programa programa = ProgramaEm(dialogs, pasta);
         TForm1 janela(programa);
-        QVERIFY(m_temas.TrySetStyle(nome, nullptr));
+        QVERIFY(m_temas.Aplicar(nome));
         janela.show();
         QVERIFY(QTest::qWaitForWindowExposed(&janela, EsperaGenerosaMs));
         auto *barra = Controle<BarraDeProgresso>(janela, "pb1");
@@ -380,7 +380,7 @@ private slots:
         DialogsGravados dialogs;
         Programa programa = ProgramaEm(dialogs, pasta);
         TForm1 janela(programa);
-        QVERIFY(m_temas.TrySetStyle(nome, nullptr));
+        QVERIFY(m_temas.Aplicar(nome));
         programa.catalogo.ListaArquivos = {u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s};
         Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
         Controle<QPushButton>(janela, "btn1")->setEnabled(true);
@@ -454,7 +454,7 @@ private slots:
         }
         QCOMPARE(Ler(Ini(pasta)), QByteArray("[Configuracoes]\r\nEstilo=Carbon\r\n"));
 
-        QVERIFY(m_temas.TrySetStyle(u"Windows"_s, nullptr));
+        QVERIFY(m_temas.Aplicar(u"Windows"_s));
         DialogsGravados dialogs;
         Programa programa = ProgramaEm(dialogs, pasta);
         TForm1 janela(programa);

@@ -1,3 +1,4 @@
+#include "platform/Servicos.h"
 #include "platform/net/FabricaDeClientes.h"
 #include "platform/os/Relogio.h"
 #include "platform/os/VersaoArquivo.h"
@@ -26,8 +27,8 @@ const QString Erro = u"\u26A0 Erro ao verificar versão: "_s;
 bool Verificar(Dialogs &dialogs, const Configuracao &configuracao)
 {
     const std::unique_ptr<Relogio> relogio = CriarRelogioDoSistema();
-    return VerificarVersaoPublicada(dialogs, FabricaDeClientes(*relogio, configuracao.arquivoCa, configuracao.tempoLimiteMs),
-                                    configuracao.servidor, configuracao.caminhoExecutavel);
+    const FabricaDeClientes clientes(*relogio, configuracao.arquivoCa, configuracao.tempoLimiteMs);
+    return VerificarVersaoPublicada({dialogs, clientes, *relogio}, configuracao);
 }
 
 QString Aviso(const QString &disponivel)

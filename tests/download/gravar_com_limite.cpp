@@ -9,6 +9,7 @@
 #include "platform/net/ClienteHttp.h"
 #include "platform/os/Relogio.h"
 #include "tests/support/DialogsGravados.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "update/AutoAtualizacao.h"
 
 #include <QCoreApplication>
@@ -33,8 +34,8 @@ int main(int argc, char *argv[])
             ExecutarTratado(dialogs, [&] {
                 BaixarSelecao(
                     dialogs, [&] { return std::make_unique<ClienteHttp>(*relogio, args[4]); },
-                    QStringList{QStringLiteral("Compactados-Pacote.zip;1P")}, QStringLiteral("Compactados-Pacote.zip"), args[2], args[3],
-                    [](int) {}, *relogio);
+                    ListaDeEntradas({QStringLiteral("Compactados-Pacote.zip;1P")}), QStringLiteral("Compactados-Pacote.zip"), args[2],
+                    args[3], [](int) {}, *relogio);
             });
             std::fputs(dialogs.Textos().join(u'\n').toUtf8().constData(), stdout);
             return 0;

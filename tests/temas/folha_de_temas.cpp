@@ -8,6 +8,7 @@
 #include "platform_gui/Temas.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/HostHttps.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "tests/support/PrincipalDeTeste.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ QImage Quadro(const QString &tema, HostHttps &host, GerenciadorDeTemas &temas)
     InstanciaUnica instancia;
     Programa programa(dialogs, relogio, temas, instancia, ConfiguracaoDeTeste(host, pasta.path()));
     TForm1 janela(programa);
-    programa.catalogo.ListaArquivos = Entradas;
+    programa.catalogo.ListaArquivos = ListaDeEntradas(Entradas);
     Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
     Controle<QPushButton>(janela, "btn1")->setEnabled(true);
     Controle<QPushButton>(janela, "btn1")->click();

@@ -9,6 +9,7 @@
 #include "bench/Medida.h"
 #include "bench/Nomes.h"
 #include "catalogue/AtualizacaoDoCatalogo.h"
+#include "catalogue/Bloco.h"
 #include "platform/Configuracao.h"
 #include "platform/net/ClienteHttp.h"
 #include "platform/os/Relogio.h"
@@ -71,7 +72,7 @@ int main(int argc, char *argv[])
         if (catalogo.ListaArquivos.size() != qsizetype(listas.size()) * Linhas)
             return 1;
         qint64 texto = 0, utf16 = 0, capitais = 0, deslocamentos = 0;
-        for (const ListaDeArquivos::Bloco &bloco : catalogo.ListaArquivos.Blocos()) {
+        for (const Bloco &bloco : catalogo.ListaArquivos.Blocos()) {
             texto += bloco.texto.size();
             utf16 += QString::fromUtf8(bloco.texto).size() * qint64(sizeof(char16_t));
             capitais += qint64(bloco.capitais.size());

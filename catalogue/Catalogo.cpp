@@ -20,17 +20,15 @@ QString Texto(QByteArrayView utf8)
 
 QByteArray PrefixoDobrado(int categoria)
 {
-    if (categoria < 0)
-        return {};
     QByteArray prefixo = TabelaDeCategorias()[size_t(categoria)].nome.toUtf8() + '-';
     for (char &c : prefixo)
         c = DobrarParaPesquisa(c);
     return prefixo;
 }
 
-ListaDeArquivos::Bloco NovoBloco(int categoria, qsizetype primeira)
+Bloco NovoBloco(int categoria, qsizetype primeira)
 {
-    ListaDeArquivos::Bloco bloco;
+    Bloco bloco;
     bloco.categoria = categoria;
     bloco.primeira = primeira;
     bloco.prefixoDobrado = PrefixoDobrado(categoria);
@@ -50,55 +48,7 @@ const std::array<Categoria, NumeroDeCategorias> &TabelaDeCategorias()
     return tabela;
 }
 
-bool TemExtensaoTxt(QStringView chave)
-{
-    // "txt" holds no ".", "\" or ":", so the extension is ".txt" exactly when
-    // the key ends in it.
-    if (chave.size() < 4)
-        return false;
-    const char16_t *ultimas = chave.utf16() + chave.size() - 4;
-    constexpr char16_t txt[] = u".txt";
-    return std::equal(ultimas, ultimas + 4, txt, [](char16_t c, char16_t t) { return MinusculaAZ(c) == t; });
-}
-
-ListaDeArquivos::ListaDeArquivos(std::initializer_list<QString> entradas) : ListaDeArquivos(QStringList(entradas)) {}
-
-ListaDeArquivos::ListaDeArquivos(const QStringList &entradas)
-{
-    for (const QString &entrada : entradas) {
-        int categoria = -1;
-        QStringView linha = entrada;
-        const qsizetype hifen = entrada.indexOf(u'-');
-        for (size_t c = 0; hifen >= 0 && c < NumeroDeCategorias; ++c) {
-            if (QStringView(entrada).first(hifen) == TabelaDeCategorias()[c].nome) {
-                categoria = int(c);
-                linha = QStringView(entrada).sliced(hifen + 1);
-            }
-        }
-        if (m_blocos.empty() || m_blocos.back().categoria != categoria) {
-            if (!m_blocos.empty())
-                FecharBloco(m_blocos.back());
-            m_blocos.push_back(NovoBloco(categoria, m_contagem));
-        }
-        AcrescentarLinha(m_blocos.back(), linha.toUtf8());
-        ++m_contagem;
-    }
-    if (!m_blocos.empty())
-        FecharBloco(m_blocos.back());
-}
-
-QByteArray ListaDeArquivos::Bloco::Linha(qsizetype e) const
-{
-    QByteArray linha = LinhaDobrada(e).toByteArray();
-    const qsizetype inicio = InicioDaLinha(e);
-    for (qsizetype i = 0; i < linha.size(); ++i) {
-        if (capitais[size_t((inicio + i) / 8)] & (1u << ((inicio + i) % 8)))
-            linha[i] = char(linha[i] ^ 0x20);
-    }
-    return linha;
-}
-
-const ListaDeArquivos::Bloco &ListaDeArquivos::BlocoDe(qsizetype indice) const
+const Bloco &ListaDeArquivos::BlocoDe(qsizetype indice) const
 {
     const auto depois =
         std::upper_bound(m_blocos.begin(), m_blocos.end(), indice, [](qsizetype i, const Bloco &bloco) { return i < bloco.primeira; });
@@ -108,10 +58,7 @@ const ListaDeArquivos::Bloco &ListaDeArquivos::BlocoDe(qsizetype indice) const
 QString ListaDeArquivos::at(qsizetype indice) const
 {
     const Bloco &bloco = BlocoDe(indice);
-    const QString linha = Texto(bloco.Linha(indice - bloco.primeira));
-    if (bloco.categoria < 0)
-        return linha;
-    return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % linha;
+    return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % Texto(bloco.Linha(indice - bloco.primeira));
 }
 
 QString ListaDeArquivos::Chave(qsizetype indice) const
@@ -121,23 +68,17 @@ QString ListaDeArquivos::Chave(qsizetype indice) const
     const qsizetype separador = linha.indexOf(';');
     if (separador < 0)
         return {};
-    const QString chave = Texto(linha.first(separador));
-    if (bloco.categoria < 0)
-        return chave;
-    return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % chave;
+    return TabelaDeCategorias()[size_t(bloco.categoria)].nome % u'-' % Texto(linha.first(separador));
 }
 
 std::optional<qsizetype> ListaDeArquivos::PrimeiraComChave(QStringView chave) const
 {
     const QByteArray procurada = chave.toUtf8();
     for (const Bloco &bloco : m_blocos) {
-        QByteArrayView resto = procurada;
-        if (bloco.categoria >= 0) {
-            const QByteArray prefixo = TabelaDeCategorias()[size_t(bloco.categoria)].nome.toUtf8() + '-';
-            if (resto.size() < prefixo.size() || !IguaisSemCaixaAZ(resto.first(prefixo.size()), prefixo))
-                continue;
-            resto = resto.sliced(prefixo.size());
-        }
+        const QByteArray prefixo = TabelaDeCategorias()[size_t(bloco.categoria)].nome.toUtf8() + '-';
+        if (procurada.size() < prefixo.size() || !IguaisSemCaixaAZ(QByteArrayView(procurada).first(prefixo.size()), prefixo))
+            continue;
+        const QByteArrayView resto = QByteArrayView(procurada).sliced(prefixo.size());
         for (qsizetype e = 0; e < bloco.Contagem(); ++e) {
             // Folded already: equal to the folded selection means equal but for A-Z.
             const QByteArrayView chaveDobrada = bloco.ChaveDobrada(e);
@@ -162,17 +103,6 @@ qsizetype ListaDeArquivos::AcrescentarListaArquivo(int categoria, QByteArray cor
     m_contagem += linhas;
     m_blocos.push_back(std::move(bloco));
     return linhas;
-}
-
-bool operator==(const ListaDeArquivos &a, const ListaDeArquivos &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i) != b.at(i))
-            return false;
-    }
-    return true;
 }
 
 QString LinhaDeResumo(const QString &categoria, qsizetype linhas)

@@ -15,12 +15,6 @@
 #include <emmintrin.h>
 #endif
 
-using Bloco = ListaDeArquivos::Bloco;
-
-// Any single-byte charset is at most three times as long in UTF-8, and
-// UTF-16 at most one and a half: every offset fits beside the flags.
-static_assert(3 * LimiteDaListaDeArquivos <= qsizetype(Bloco::MascaraDaPosicao));
-
 namespace {
 
 constexpr qsizetype Largura = 64; // bytes read at once, in four vectors of 16
@@ -255,24 +249,6 @@ private:
 constexpr qsizetype ParesDaAmostra = 65535;
 
 } // namespace
-
-void AcrescentarLinha(Bloco &bloco, QByteArrayView linha)
-{
-    const qsizetype inicio = bloco.texto.size();
-    bloco.texto += linha;
-    bloco.capitais.resize(size_t((bloco.texto.size() + 7) / 8));
-    const qsizetype separador = linha.indexOf(';');
-    const qsizetype fimDaChave = inicio + (separador >= 0 ? separador : linha.size());
-    char *dados = bloco.texto.data();
-    for (qsizetype i = inicio; i < fimDaChave; ++i) {
-        const char dobrado = MinusculaAZ(dados[i]);
-        if (dobrado != dados[i]) {
-            dados[i] = dobrado;
-            bloco.capitais[size_t(i / 8)] |= quint8(1u << (i % 8));
-        }
-    }
-    Registrar(bloco, inicio, fimDaChave, separador >= 0, 0);
-}
 
 void LerCorpo(Bloco &bloco, QByteArray corpo, bool verificarUtf8)
 {

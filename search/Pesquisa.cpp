@@ -1,5 +1,6 @@
 #include "search/Pesquisa.h"
 
+#include "catalogue/Bloco.h"
 #include "catalogue/CaixaAZ.h"
 
 #include <algorithm>
@@ -74,8 +75,6 @@ __attribute__((target("avx2"))) const char *ProcurarAvx2(QByteArrayView agulha, 
     return ProcurarSse2(agulha, p, ate);
 }
 #endif
-
-using Bloco = ListaDeArquivos::Bloco;
 
 // One query word as it meets the keys of one block, whose lines leave out
 // the category prefix they all share.

@@ -8,6 +8,7 @@
 #include "platform/text/Codificacao.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/HostHttps.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "tests/support/MemoriaDoProcesso.h"
 
 #include <QRandomGenerator>
@@ -22,21 +23,13 @@ QString Id(int indice)
     return TabelaDeCategorias()[size_t(indice)].idDaListaArquivo;
 }
 
-QStringList Entradas(const ListaDeArquivos &lista)
-{
-    QStringList entradas;
-    for (qsizetype i = 0; i < lista.size(); ++i)
-        entradas.append(lista.at(i));
-    return entradas;
-}
-
 // The lines of one body read as a list file of the first category.
 QStringList Linhas(const QByteArray &corpo, const QByteArray &contentType = "text/plain")
 {
     ListaDeArquivos lista;
     const qsizetype contagem = lista.AcrescentarListaArquivo(0, corpo, CharsetDoCorpo(contentType));
     QStringList linhas;
-    for (const QString &entrada : Entradas(lista))
+    for (const QString &entrada : EntradasDe(lista))
         linhas.append(entrada.sliced(5)); // "Bios-"
     return contagem == linhas.size() ? linhas : QStringList{u"contagem errada"_s};
 }
@@ -60,9 +53,9 @@ QStringList CortarLinhas(QStringView texto)
     return linhas;
 }
 
-// The body read in blocks and read plainly (decoded, cut into lines, the
-// lines added one by one): the same entries, keys, folded keys and listable
-// entries, and the same failure.
+// The body read in blocks and read plainly (decoded, cut into lines, each
+// line's key folded and its ".txt" looked at over the text): the same
+// entries, keys, folded keys and listable entries, and the same failure.
 void ConferirComALinhaALinha(const QByteArray &corpo)
 {
     QString erroEsperado;
@@ -81,20 +74,30 @@ void ConferirComALinhaALinha(const QByteArray &corpo)
         erro = e.Mensagem();
     }
     QCOMPARE(erro, erroEsperado);
-    const ListaDeArquivos plana(esperadas);
-    QCOMPARE(lida, plana);
-    // One block each when there are entries: the plain one makes none without them.
-    for (qsizetype e = 0; e < lida.size(); ++e) {
-        const ListaDeArquivos::Bloco &x = lida.Blocos().front();
-        const ListaDeArquivos::Bloco &y = plana.Blocos().front();
-        QCOMPARE(x.LinhaDobrada(e), y.LinhaDobrada(e));
-        QCOMPARE(x.ChaveDobrada(e), y.ChaveDobrada(e));
-        QCOMPARE(x.Listavel(e), y.Listavel(e));
-        QCOMPARE(x.TemSeparador(e), y.TemSeparador(e));
+    QCOMPARE(EntradasDe(lida), esperadas);
+    QStringList chaves;
+    for (const QString &entrada : esperadas) {
+        const auto partes = LerEntrada(entrada);
+        chaves.append(partes ? partes->chave.toString() : QString());
     }
-    for (qsizetype i = 0; i < lida.size(); ++i) {
-        QCOMPARE(lida.Chave(i), plana.Chave(i));
-        QCOMPARE(lida.PrimeiraComChave(lida.Chave(i)), plana.PrimeiraComChave(plana.Chave(i)));
+    for (qsizetype e = 0; e < lida.size(); ++e) {
+        const Bloco &bloco = lida.Blocos().front();
+        const QString linha = esperadas[e].sliced(5); // "Bios-"
+        const qsizetype separador = linha.indexOf(u';');
+        QString chaveDobrada = linha.first(separador < 0 ? linha.size() : separador);
+        for (QChar &c : chaveDobrada)
+            c = MinusculaAZ(c.unicode());
+        QCOMPARE(bloco.LinhaDobrada(e).toByteArray(), (chaveDobrada + linha.sliced(chaveDobrada.size())).toUtf8());
+        QCOMPARE(bloco.ChaveDobrada(e).toByteArray(), chaveDobrada.toUtf8());
+        QCOMPARE(bloco.Listavel(e), separador >= 0 && !TemExtensaoTxt(chaves[e]));
+        QCOMPARE(bloco.TemSeparador(e), separador >= 0);
+        QCOMPARE(lida.Chave(e), chaves[e]);
+        // The first entry whose key is equal but for A-Z (this one at the latest); none without a key.
+        std::optional<qsizetype> primeira;
+        if (separador >= 0)
+            primeira = std::find_if(chaves.begin(), chaves.end(), [&](const QString &chave) { return IguaisSemCaixaAZ(chave, chaves[e]); })
+                - chaves.begin();
+        QCOMPARE(lida.PrimeiraComChave(chaves[e]), primeira);
     }
 }
 
@@ -175,11 +178,11 @@ private slots:
 
     void entradasGuardamAsLinhasComoRecebidas()
     {
-        ListaDeArquivos catalogo{QStringLiteral("Bios-anterior;X")};
+        ListaDeArquivos catalogo = ListaDeEntradas({QStringLiteral("Bios-anterior;X")});
         const qsizetype linhas = catalogo.AcrescentarListaArquivo(
             2, " Asus-X441UA.bin;ID1 \r\n\r\nsem separador\nA15.pdf;ID2;extra\nA15.pdf;ID2;extra\n", "UTF-8");
         const QStringList resumo{LinhaDeResumo(QStringLiteral("Esquemas"), linhas)};
-        QCOMPARE(Entradas(catalogo),
+        QCOMPARE(EntradasDe(catalogo),
                  (QStringList{"Bios-anterior;X", "Esquemas- Asus-X441UA.bin;ID1 ", "Esquemas-", "Esquemas-sem separador",
                               "Esquemas-A15.pdf;ID2;extra", "Esquemas-A15.pdf;ID2;extra"}));
         QCOMPARE(resumo, QStringList{QStringLiteral("Esquemas: 5 Arquivos.")});
@@ -301,9 +304,9 @@ private slots:
         QFETCH(QList<QByteArray>, corpos);
         for (int i = 0; i < 4; ++i)
             m_host.Definir("/uc?id=" + Id(i).toLatin1(), RotaCom("text/plain; charset=utf-8", corpos[i], status[i]));
-        Catalogo catalogo{{u"Bios-anterior;X"_s}, {u"Bios: 1 Arquivos."_s}};
+        Catalogo catalogo{ListaDeEntradas({u"Bios-anterior;X"_s}), {u"Bios: 1 Arquivos."_s}};
         const auto [progresso, falhas, erro] = Atualizar(catalogo, m_host.Url(u"/uc?id="_s));
-        QTEST(Entradas(catalogo.ListaArquivos), "entradas");
+        QTEST(EntradasDe(catalogo.ListaArquivos), "entradas");
         QTEST(catalogo.ListaResumo, "resumo");
         QTEST(falhas, "falhas");
         QTEST(progresso, "progresso");
@@ -346,7 +349,7 @@ private slots:
         m_host.Definir("/uc?id=" + Id(0).toLatin1(), primeira);
         Catalogo catalogo;
         const auto [progresso, falhas, erro] = Atualizar(catalogo, m_host.Url(u"/uc?id="_s));
-        QTEST(Entradas(catalogo.ListaArquivos), "entradas");
+        QTEST(EntradasDe(catalogo.ListaArquivos), "entradas");
         QTEST(falhas, "falhas");
         QTEST(progresso, "progresso");
         QTEST(erro, "erro");
@@ -398,7 +401,7 @@ private slots:
         QFETCH(QByteArray, contentType);
         QFETCH(QStringList, linhas);
         QFETCH(bool, falha);
-        ListaDeArquivos catalogo{u"Compactados-anterior;X"_s};
+        ListaDeArquivos catalogo = ListaDeEntradas({u"Compactados-anterior;X"_s});
         try {
             const qsizetype contagem = catalogo.AcrescentarListaArquivo(0, corpo, CharsetDoCorpo(contentType));
             QVERIFY2(!falha, "reading should have failed");
@@ -406,11 +409,11 @@ private slots:
             QStringList esperadas{u"Compactados-anterior;X"_s};
             for (const QString &linha : linhas)
                 esperadas.append(u"Bios-"_s + linha);
-            QCOMPARE(Entradas(catalogo), esperadas);
+            QCOMPARE(EntradasDe(catalogo), esperadas);
         } catch (const ErroPlataforma &erro) {
             QVERIFY2(falha, qPrintable(erro.Mensagem()));
             QCOMPARE(erro.Mensagem(), linhas.first());
-            QCOMPARE(Entradas(catalogo), QStringList{u"Compactados-anterior;X"_s});
+            QCOMPARE(EntradasDe(catalogo), QStringList{u"Compactados-anterior;X"_s});
         }
     }
 
@@ -418,7 +421,7 @@ private slots:
     // equal but for A-Z, as the download looks for it.
     void chavesGuardadas()
     {
-        ListaDeArquivos catalogo{u"Bios-x;0"_s};
+        ListaDeArquivos catalogo = ListaDeEntradas({u"Bios-x;0"_s});
         catalogo.AcrescentarListaArquivo(2, "AbC_Ç.pdf;1\n\nsem separador\n;vazio\nabc_Ç.PDF;2\nLEIAME.TXT;3", "UTF-8");
         QCOMPARE(catalogo.size(), 7);
         QCOMPARE(catalogo.Chave(1), u"Esquemas-AbC_Ç.pdf"_s);
@@ -432,13 +435,12 @@ private slots:
         QCOMPARE(catalogo.PrimeiraComChave(u"Esquemas-sem separador"), std::nullopt);
         QCOMPARE(catalogo.PrimeiraComChave(u"esquemas-leiame.txt"), std::optional<qsizetype>(6));
         QCOMPARE(catalogo.PrimeiraComChave(u"Bios-X"), std::optional<qsizetype>(0));
-        QCOMPARE(catalogo,
+        QCOMPARE(EntradasDe(catalogo),
                  (QStringList{u"Bios-x;0"_s, u"Esquemas-AbC_Ç.pdf;1"_s, u"Esquemas-"_s, u"Esquemas-sem separador"_s, u"Esquemas-;vazio"_s,
                               u"Esquemas-abc_Ç.PDF;2"_s, u"Esquemas-LEIAME.TXT;3"_s}));
-        // Entries given as texts keep a text that names no category whole.
-        const ListaDeArquivos soltas{u"semhifen.bin;1"_s, u"Outra-x;2"_s, u"Bios-y;3"_s};
-        QCOMPARE(Entradas(soltas), (QStringList{u"semhifen.bin;1"_s, u"Outra-x;2"_s, u"Bios-y;3"_s}));
-        QCOMPARE(soltas.PrimeiraComChave(u"OUTRA-X"), std::optional<qsizetype>(1));
+        // Every key begins with its category: a text that names none, or another, is no key.
+        QCOMPARE(catalogo.PrimeiraComChave(u"x"), std::nullopt);
+        QCOMPARE(catalogo.PrimeiraComChave(u"Outra-x"), std::nullopt);
     }
 
     // Many random bodies over the bytes where reading in blocks could part

@@ -11,6 +11,7 @@
 #include "platform/net/FabricaDeClientes.h"
 #include "platform/os/Relogio.h"
 #include "tests/support/DialogsGravados.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "update/AutoAtualizacao.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ int main(int argc, char *argv[])
             configuracao.prefixoDownload = args[2];
             configuracao.executavel = Executavel(args[3] + QStringLiteral("Tavolune"));
             ExecutarTratado(dialogs, [&] {
-                BaixarSelecao({dialogs, clientes, *relogio}, QStringList{QStringLiteral("Compactados-Pacote.zip;1P")}, 0, configuracao,
+                BaixarSelecao({dialogs, clientes, *relogio}, ListaDeEntradas({QStringLiteral("Compactados-Pacote.zip;1P")}), 0, configuracao,
                               [](const ProgressoDoDownload &) {});
             });
             std::fputs(dialogs.Textos().join(u'\n').toUtf8().constData(), stdout);

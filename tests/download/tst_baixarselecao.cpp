@@ -9,6 +9,7 @@
 #include "tests/support/ConfiguracaoDeTeste.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/Esperas.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "tests/support/PaginaDeCota.h"
 #include "tests/support/RelogioManual.h"
 
@@ -67,7 +68,7 @@ class TesteBaixarSelecao : public QObject
     HostHttps m_outro; // the file host's second download host
     std::unique_ptr<QTemporaryDir> m_pasta;
     std::unique_ptr<DialogsGravados> m_dialogs;
-    QStringList m_catalogo;
+    ListaDeArquivos m_catalogo;
     RelogioManual m_relogio;                                                     // a resumed transfer's waits pass at once
     const std::unique_ptr<Relogio> m_relogioDoSistema = CriarRelogioDoSistema(); // the clients' time-outs
     int m_barra = 0;
@@ -115,7 +116,7 @@ private slots:
         m_pasta = std::make_unique<QTemporaryDir>();
         m_dialogs = std::make_unique<DialogsGravados>();
         m_dialogs->respostaPadrao = Resposta::Sim;
-        m_catalogo = {u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s};
+        m_catalogo = ListaDeEntradas({u"Bios-A15.bin;1A15"_s, u"Bios-sem separador"_s});
         m_barra = 0;
     }
 
@@ -341,9 +342,9 @@ private slots:
     {
         // 251 bytes: its name while it is written would pass the file system's 255
         const QString longo = u"Bios-"_s + QString(247, u'a') + u".bin"_s;
-        for (const QString &chave : {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"..-x.bin"_s, u"Bios-c:x"_s,
-                                     u"Bios-COM\u00B9.bin"_s, longo}) {
-            m_catalogo = {chave + u";1X"_s};
+        for (const QString &chave :
+             {u"Bios-CON.bin"_s, u"Bios-..\\..\\evil.exe"_s, u"Bios-a/b"_s, u"Bios-"_s, u"Bios-c:x"_s, u"Bios-COM\u00B9.bin"_s, longo}) {
+            m_catalogo = ListaDeEntradas({chave + u";1X"_s});
             m_dialogs->caixas.clear();
             Baixar(chave);
             const QString nome = DividirSelecao(chave).nomeDoArquivo;
@@ -396,7 +397,7 @@ private slots:
 
     void identificadorChegaCodificado()
     {
-        m_catalogo = {u"Bios-A15.bin; id com;x&y=z"_s};
+        m_catalogo = ListaDeEntradas({u"Bios-A15.bin; id com;x&y=z"_s});
         m_host.Definir("/uc?export=download&id=%20id%20com%3Bx%26y%3Dz", Arquivo("ok"));
         Baixar();
         QCOMPARE(m_host.Pedidos().size(), 1);
@@ -406,7 +407,7 @@ private slots:
 
     void primeiraLinhaIgualVenceESoAaZSaoDobrados()
     {
-        m_catalogo = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s};
+        m_catalogo = ListaDeEntradas({u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s, u"Bios-Çx.bin;1c"_s});
         m_host.Definir("/uc?export=download&id=1primeiro", Arquivo("primeiro"));
         m_host.Definir("/uc?export=download&id=1segundo", Arquivo("segundo"));
         Baixar(u"Bios-A15.bin"_s);
@@ -416,12 +417,18 @@ private slots:
         QCOMPARE(m_dialogs->Textos(), QStringList{u"Arquivo não encontrado na lista de IDs."_s});
     }
 
-    void semHifen()
+    // Every key begins with its category and "-": a selection that names no
+    // category finds no entry, whatever the lines hold, and nothing is made.
+    void selecaoSemCategoria()
     {
-        m_catalogo = {u"semhifen.bin;1S"_s};
-        m_host.Definir("/uc?export=download&id=1S", Arquivo("s"));
-        Baixar(u"semhifen.bin"_s);
-        QCOMPARE(Ler(m_pasta->path() + u"/Desconhecido/semhifen.bin"_s), QByteArray("s"));
+        m_catalogo = ListaDeEntradas({u"Bios-semhifen.bin;1S"_s, u"Bios-x.bin;1X"_s});
+        for (const QString &selecao : {u"semhifen.bin"_s, u"..-x.bin"_s}) {
+            m_dialogs->caixas.clear();
+            Baixar(selecao);
+            QCOMPARE(m_dialogs->Textos(), QStringList{u"Arquivo não encontrado na lista de IDs."_s});
+        }
+        QCOMPARE(m_host.Pedidos().size(), 0);
+        QCOMPARE(QDir(m_pasta->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
     }
 
     // A disk that fills up under the transfer, made without root: the child

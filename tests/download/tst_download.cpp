@@ -4,6 +4,7 @@
 #include "download/PaginaDoServidor.h"
 #include "download/Parcial.h"
 #include "platform/net/ClienteHttp.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "tests/support/PaginaDeCota.h"
 
 #include <QTest>
@@ -22,14 +23,15 @@ private slots:
 
     void selecaoEDestino()
     {
-        const QStringList catalogo{u"Bios-sem;"_s.left(8), u"Bios-Note.bin;1aaa"_s, u"Bios-NOTE.BIN;1bbb"_s};
+        const ListaDeArquivos catalogo = ListaDeEntradas({u"Bios-sem;"_s.left(8), u"Bios-Note.bin;1aaa"_s, u"Bios-NOTE.BIN;1bbb"_s});
         QCOMPARE(EncontrarLinhaDaSelecao(catalogo, u"BIOS-note.bin"), std::optional<qsizetype>(1));
         QCOMPARE(EncontrarLinhaDaSelecao(catalogo, u"Bios-sem"), std::nullopt);
         // Only A-Z are folded: an accented capital is no small letter.
-        QCOMPARE(EncontrarLinhaDaSelecao(QStringList{u"Bios-Çx.bin;1c"_s}, u"Bios-çx.bin"), std::nullopt);
+        QCOMPARE(EncontrarLinhaDaSelecao(ListaDeEntradas({u"Bios-Çx.bin;1c"_s}), u"Bios-çx.bin"), std::nullopt);
         QCOMPARE(DividirSelecao(u"BoardViews-LA-E892P rev-2.brd"), (PartesDaSelecao{u"BoardViews"_s, u"LA-E892P rev-2.brd"_s}));
         QCOMPARE(DividirSelecao(u"semhifen.bin"), (PartesDaSelecao{u"Desconhecido"_s, u"semhifen.bin"_s}));
         QCOMPARE(CaminhoDeDestino(u"/opt/t/"_s, {u"Bios"_s, u"a.bin"_s}), u"/opt/t/Bios/a.bin"_s);
+        QCOMPARE(CaminhoDeDestino(u"/opt/t/"_s, DividirSelecao(u"semhifen.bin")), u"/opt/t/Desconhecido/semhifen.bin"_s);
     }
 
     void nomesDeArquivo_data()

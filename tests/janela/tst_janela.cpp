@@ -10,6 +10,7 @@
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/EntradasDaPesquisa.h"
 #include "tests/support/Esperas.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "tests/support/PrincipalDeTeste.h"
 #include "update/Versao.h"
 
@@ -90,7 +91,7 @@ class TesteJanela : public QObject
         {
             dialogs.caixas.clear(); // the version check's own message
             teste.m_host.LimparPedidos();
-            programa.catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s};
+            programa.catalogo.ListaArquivos = ListaDeEntradas({u"Bios-A15.bin;1A15"_s});
         }
 
         void Selecionar()
@@ -254,7 +255,7 @@ private slots:
         QCOMPARE(dialogs.Textos(),
                  QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 1 Arquivos.\r\nEsquemas: 2 Arquivos.\r\n"
                              u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
-        QCOMPARE(programa.catalogo.ListaArquivos,
+        QCOMPARE(EntradasDe(programa.catalogo.ListaArquivos),
                  (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s, u"BoardViews-LA-E892P.brd;1ccc"_s,
                               u"Esquemas-NOTE_A15_REV2.0.pdf;1ddd"_s, u"Esquemas-LEIAME.TXT;1eee"_s, u"Compactados-Pacote ação.zip;1fff"_s,
                               u"Compactados-"_s, u"Compactados-sem separador"_s}));
@@ -388,7 +389,7 @@ private slots:
         QCOMPARE(dialogs.caixas,
                  (QList<DialogsGravados::Caixa>{{DialogsGravados::Tipo::Erro, u"Maximum number of redirections (5) exceeded."_s}}));
         QCOMPARE(progresso, (QList<int>{25, 0}));
-        QCOMPARE(programa.catalogo.ListaArquivos, (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
+        QCOMPARE(EntradasDe(programa.catalogo.ListaArquivos), (QStringList{u"Bios-Asus X441UA.bin;1aaa"_s, u"Bios-Dell-3583.bin;1bbb"_s}));
         QVERIFY(!Controle<QAction>(janela, "AtualizarBD1")->isEnabled());
         QVERIFY(!Controle<QPushButton>(janela, "btn1")->isEnabled());
         QVERIFY(!Controle<QAction>(janela, "ArquivosEncontrado1")->isEnabled());
@@ -499,7 +500,7 @@ private slots:
         DialogsGravados dialogs;
         Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         TForm1 janela(programa);
-        programa.catalogo.ListaArquivos = EntradasDaPesquisa;
+        programa.catalogo.ListaArquivos = ListaDeEntradas(EntradasDaPesquisa);
         Controle<QPushButton>(janela, "btn1")->setEnabled(true);
         const auto itens = [&] {
             const QAbstractItemModel *modelo = Controle<QListView>(janela, "lst1")->model();
@@ -560,7 +561,7 @@ private slots:
     void linhaPosteriorBaixaAPrimeiraIgual()
     {
         Janela janela(*this);
-        janela.programa.catalogo.ListaArquivos = {u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s};
+        janela.programa.catalogo.ListaArquivos = ListaDeEntradas({u"Bios-a15.BIN;1primeiro"_s, u"Bios-A15.bin;1segundo"_s});
         m_host.Definir("/uc?export=download&id=1primeiro", RotaCom("application/octet-stream", "primeiro"));
         m_host.Definir("/uc?export=download&id=1segundo", RotaCom("application/octet-stream", "segundo"));
         Pesquisar(janela.form, janela.dialogs, u"a15"_s);
@@ -683,7 +684,7 @@ private slots:
         Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
         TForm1 janela(programa);
         dialogs.caixas.clear(); // the version check's own message
-        programa.catalogo.ListaArquivos = {u"Bios-A15.bin;1A15"_s};
+        programa.catalogo.ListaArquivos = ListaDeEntradas({u"Bios-A15.bin;1A15"_s});
         Pesquisar(janela, dialogs, u"a15"_s); // a row, none selected
         QVERIFY(Controle<QPushButton>(janela, "btn2")->isEnabled());
         Controle<QPushButton>(janela, "btn2")->click();

@@ -4,6 +4,7 @@
 #include "app/TeclasDeAcesso.h"
 #include "platform/Configuracao.h"
 #include "tests/support/ArquivosDeTeste.h"
+#include "tests/support/ListaDeEntradas.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
@@ -74,7 +75,7 @@ private slots:
 
     void modeloDeResultados()
     {
-        const ListaDeArquivos catalogo = {u"Bios-A15.bin;1"_s, u"Bios-X441.bin;2"_s, u"Esquemas-A15 rev2.pdf;3"_s};
+        const ListaDeArquivos catalogo = ListaDeEntradas({u"Bios-A15.bin;1"_s, u"Bios-X441.bin;2"_s, u"Esquemas-A15 rev2.pdf;3"_s});
         ModeloDeResultados modelo;
         QAbstractItemModelTester verificador(&modelo, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(modelo.rowCount(), 0);

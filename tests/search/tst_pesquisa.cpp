@@ -1,5 +1,6 @@
 #include "search/Pesquisa.h"
 #include "tests/support/EntradasDaPesquisa.h"
+#include "tests/support/ListaDeEntradas.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -140,7 +141,7 @@ private slots:
     void pesquisar()
     {
         QFETCH(QString, consulta);
-        const ListaDeArquivos catalogo(EntradasDaPesquisa);
+        const ListaDeArquivos catalogo = ListaDeEntradas(EntradasDaPesquisa);
         QTEST(ChavesDe(catalogo, Pesquisar(catalogo, Consulta(consulta))), "resultados");
     }
 

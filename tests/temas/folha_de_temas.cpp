@@ -12,6 +12,7 @@
 #include "tests/support/BarraDeTarefasGravada.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/HostHttps.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "tests/support/PrincipalDeTeste.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ QImage Quadro(const QString &tema, HostHttps &host, GerenciadorDeTemas &temas)
     BarraDeTarefasGravada barraDeTarefas;
     Programa programa(dialogs, relogio, temas, instancia, barraDeTarefas, ConfiguracaoDeTeste(host, pasta.path()));
     TForm1 janela(programa);
-    programa.catalogo.ListaArquivos = Entradas;
+    programa.catalogo.ListaArquivos = ListaDeEntradas(Entradas);
     Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
     Controle<QPushButton>(janela, "btn1")->setEnabled(true);
     Controle<QPushButton>(janela, "btn1")->click();

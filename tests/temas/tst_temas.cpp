@@ -12,6 +12,7 @@
 #include "tests/support/Controle.h"
 #include "tests/support/DialogsGravados.h"
 #include "tests/support/Esperas.h"
+#include "tests/support/ListaDeEntradas.h"
 #include "tests/support/PrincipalDeTeste.h"
 
 #include <QAction>
@@ -381,7 +382,7 @@ private slots:
         Programa programa = ProgramaEm(dialogs, pasta);
         TForm1 janela(programa);
         QVERIFY(m_temas.Aplicar(nome));
-        programa.catalogo.ListaArquivos = {u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s};
+        programa.catalogo.ListaArquivos = ListaDeEntradas({u"Bios-Asus X441UA.bin;1"_s, u"Bios-Asus gÇ_Ê.bin;2"_s});
         Controle<QLineEdit>(janela, "edt1")->setText(u"asus"_s);
         Controle<QPushButton>(janela, "btn1")->setEnabled(true);
         Controle<QPushButton>(janela, "btn1")->click();

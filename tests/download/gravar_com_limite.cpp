@@ -38,8 +38,8 @@ int main(int argc, char *argv[])
             configuracao.prefixoDownload = args[2];
             configuracao.executavel = Executavel(args[3] + QStringLiteral("Tavolune"));
             ExecutarTratado(dialogs, [&] {
-                BaixarSelecao({dialogs, clientes, *relogio}, ListaDeEntradas({QStringLiteral("Compactados-Pacote.zip;1P")}), 0, configuracao,
-                              [](const ProgressoDoDownload &) {});
+                BaixarSelecao({dialogs, clientes, *relogio}, ListaDeEntradas({QStringLiteral("Compactados-Pacote.zip;1P")}), 0,
+                              configuracao, [](const ProgressoDoDownload &) {});
             });
             std::fputs(dialogs.Textos().join(u'\n').toUtf8().constData(), stdout);
             return 0;

@@ -84,6 +84,21 @@ class TesteJanela : public QObject
     }
 
     // A window in a folder of its own whose catalogue holds one file.
+    // The window after one catalogue update from the menu, with the bar's positions on the way.
+    struct JanelaAtualizada
+    {
+        explicit JanelaAtualizada(TesteJanela &teste)
+            : programa(teste.ProgramaDe(dialogs, ConfiguracaoDeTeste(teste.m_host, teste.m_pasta.path()))), janela(programa)
+        {
+            QObject::connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, [this](int v) { progresso.append(v); });
+            Controle<QAction>(janela, "AtualizarBD1")->trigger();
+        }
+        DialogsGravados dialogs;
+        QList<int> progresso; // before the window, whose bar reports to it
+        Programa programa;
+        TForm1 janela;
+    };
+
     struct Janela
     {
         explicit Janela(TesteJanela &teste)
@@ -246,12 +261,8 @@ private slots:
 
     void atualizacaoComQuatroListas()
     {
-        DialogsGravados dialogs;
-        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        TForm1 janela(programa);
-        QList<int> progresso;
-        connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
-        Controle<QAction>(janela, "AtualizarBD1")->trigger();
+        JanelaAtualizada atualizada(*this);
+        auto &[dialogs, progresso, programa, janela] = atualizada;
         QCOMPARE(dialogs.Textos(),
                  QStringList{u"Bios: 2 Arquivos.\r\nBoardViews: 1 Arquivos.\r\nEsquemas: 2 Arquivos.\r\n"
                              u"Compactados: 3 Arquivos.\r\n\r\nTotal de 8 Arquivos"_s});
@@ -326,12 +337,8 @@ private slots:
         QFETCH(QStringList, resumo);
         for (int i = 0; i < 4; ++i)
             m_host.Definir(AlvoDaLista(i), Lista(Corpos[i], falhas.contains(i) ? 404 : 200));
-        DialogsGravados dialogs;
-        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        TForm1 janela(programa);
-        QList<int> progresso;
-        connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
-        Controle<QAction>(janela, "AtualizarBD1")->trigger();
+        JanelaAtualizada atualizada(*this);
+        auto &[dialogs, progresso, programa, janela] = atualizada;
         QStringList esperadas;
         for (int i : falhas)
             esperadas.append(u"Erro ao baixar ID "_s + TabelaDeCategorias()[size_t(i)].idDaListaArquivo + u": 404"_s);
@@ -380,12 +387,8 @@ private slots:
         m_host.Definir("/lista-bios", Lista(Corpos[0]));
         m_host.DefinirCadeia(AlvoDaLista(0), 5, "/lista-bios");
         m_host.DefinirCadeia(AlvoDaLista(1), 6, "/lista-boardviews");
-        DialogsGravados dialogs;
-        Programa programa = ProgramaDe(dialogs, ConfiguracaoDeTeste(m_host, m_pasta.path()));
-        TForm1 janela(programa);
-        QList<int> progresso;
-        connect(Controle<QProgressBar>(janela, "pb1"), &QProgressBar::valueChanged, this, [&](int v) { progresso.append(v); });
-        Controle<QAction>(janela, "AtualizarBD1")->trigger();
+        JanelaAtualizada atualizada(*this);
+        auto &[dialogs, progresso, programa, janela] = atualizada;
         QCOMPARE(dialogs.caixas,
                  (QList<DialogsGravados::Caixa>{{DialogsGravados::Tipo::Erro, u"Maximum number of redirections (5) exceeded."_s}}));
         QCOMPARE(progresso, (QList<int>{25, 0}));

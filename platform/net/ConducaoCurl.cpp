@@ -270,8 +270,10 @@ void Troca::Falhar(std::exception_ptr falha)
 
 void Motor::Acao(curl_socket_t s, int eventos)
 {
-    if (m_pausas > 0)
+    if (m_pausas > 0) {
+        Reter(s, eventos);
         return;
+    }
     int ativos = 0;
     // libcurl reads one TLS record per call; while records keep coming, read
     // on without a round through the event loop, which would cost more than
@@ -325,17 +327,15 @@ int Motor::AoSocket(CURL *, curl_socket_t s, int oQue, void *eu, void *)
 
 void Motor::AplicarSocket(Socket &socket)
 {
-    const bool ativo = m_pausas == 0;
-    socket.leitura->setEnabled(ativo && (socket.desejado & CURL_POLL_IN));
-    socket.escrita->setEnabled(ativo && (socket.desejado & CURL_POLL_OUT));
+    socket.leitura->setEnabled(socket.desejado & CURL_POLL_IN);
+    socket.escrita->setEnabled(socket.desejado & CURL_POLL_OUT);
 }
 
 int Motor::AoTemporizador(CURLM *, long ms, void *eu)
 {
     auto *motor = static_cast<Motor *>(eu);
-    if (motor->m_pausas > 0)
-        motor->m_restanteDoTemporizador = ms;
-    else if (ms < 0)
+    motor->m_temporizadorRetido = false;
+    if (ms < 0)
         motor->m_temporizador.stop();
     else
         motor->m_temporizador.start(int(std::min<long>(ms, std::numeric_limits<int>::max())));
@@ -344,17 +344,25 @@ int Motor::AoTemporizador(CURLM *, long ms, void *eu)
 
 // While a receiver runs (and may open a modal box), nothing of the job may
 // run: libcurl is inside a call that cannot be entered again, and the time
-// does not count against the server. The slow-transfer checks keep their
-// pace and skip their looks meanwhile: restarting them after every block
-// would let a trickle put its looks off for ever.
+// does not count against the server. What comes meanwhile waits for the
+// pause to end: a socket that becomes ready is silenced, a timer that comes
+// due is held. A pause that nothing interrupts touches nothing, so that the
+// sockets keep their turns. The slow-transfer checks keep their pace and
+// skip their looks meanwhile: restarting them after every block would let a
+// trickle put its looks off for ever.
 void Motor::Pausar()
 {
-    if (m_pausas++ > 0)
+    ++m_pausas;
+}
+
+void Motor::Reter(curl_socket_t s, int eventos)
+{
+    if (s == CURL_SOCKET_TIMEOUT) {
+        m_temporizadorRetido = true;
         return;
-    for (auto &[s, socket] : m_sockets)
-        AplicarSocket(socket);
-    m_restanteDoTemporizador = m_temporizador.isActive() ? m_temporizador.remainingTime() : -1;
-    m_temporizador.stop();
+    }
+    if (auto it = m_sockets.find(s); it != m_sockets.end())
+        (eventos == CURL_CSELECT_IN ? it->second.leitura : it->second.escrita)->setEnabled(false);
 }
 
 void Motor::Retomar()
@@ -363,8 +371,8 @@ void Motor::Retomar()
         return;
     for (auto &[s, socket] : m_sockets)
         AplicarSocket(socket);
-    if (m_restanteDoTemporizador >= 0)
-        m_temporizador.start(int(m_restanteDoTemporizador));
+    if (std::exchange(m_temporizadorRetido, false))
+        m_temporizador.start(0);
 }
 
 qint64 Troca::TempoContado() const

@@ -145,6 +145,7 @@ private:
     void Acao(curl_socket_t s, int eventos);
     void AplicarSocket(Socket &socket);
     void Pausar();
+    void Reter(curl_socket_t s, int eventos);
     void Retomar();
     // Takes a request out of the engine when it has failed outside
     // libcurl's own calls; inside them, libcurl ends it itself.
@@ -163,6 +164,6 @@ private:
     int m_pausas = 0;
     int m_noCurl = 0; // depth of libcurl's calls on the stack
     bool m_leuCorpo = false;
-    qint64 m_restanteDoTemporizador = -1;
-    qint64 m_excluido = 0; // time spent inside receivers, which counts against no server
+    bool m_temporizadorRetido = false; // libcurl's timer came due in a pause
+    qint64 m_excluido = 0;             // time spent inside receivers, which counts against no server
 };

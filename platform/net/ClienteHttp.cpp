@@ -2,6 +2,7 @@
 
 #include "CertificadosCa.h"
 #include "ConducaoCurl.h"
+#include "CorpoEmMemoria.h"
 #include "MensagensDeRede.h"
 #include "platform/Erro.h"
 #include "platform/text/Codificacao.h"
@@ -49,9 +50,8 @@ struct ClienteHttp::Requisicao
 {
     QUrl endereco;
     bool post = false;
-    QByteArray corpo;                    // of a post
-    ReceptorDoCorpo *receptor = nullptr; // else the body is held in memory
-    qsizetype limiteDoCorpo = 0;
+    QByteArray corpo; // of a post
+    ReceptorDoCorpo &receptor;
     QList<QByteArray> cabecalhos;
 };
 
@@ -96,41 +96,51 @@ ClienteHttp::~ClienteHttp() = default;
 
 RespostaHttp ClienteHttp::Get(const QUrl &endereco, qsizetype limiteDoCorpo)
 {
-    return Executar({endereco, false, {}, nullptr, limiteDoCorpo, {}});
+    RespostaHttp resposta;
+    Get({endereco}, limiteDoCorpo, [&](qsizetype, RespostaHttp chegou) { resposta = std::move(chegou); });
+    return resposta;
 }
 
 RespostaHttp ClienteHttp::Get(const QUrl &endereco, ReceptorDoCorpo &receptor, const QList<QByteArray> &cabecalhos)
 {
-    return Executar({endereco, false, {}, &receptor, 0, cabecalhos});
+    return Executar({endereco, false, {}, receptor, cabecalhos});
 }
 
 RespostaHttp ClienteHttp::Post(const QUrl &endereco, const QByteArray &corpo, ReceptorDoCorpo &receptor)
 {
-    return Executar({endereco, true, corpo, &receptor, 0, {}});
+    return Executar({endereco, true, corpo, receptor, {}});
 }
 
 void ClienteHttp::Get(const QList<QUrl> &enderecos, qsizetype limiteDoCorpo,
                       const std::function<void(qsizetype indice, RespostaHttp resposta)> &aoChegar)
 {
+    // Each body with the receiver that keeps it, destroyed after its request.
+    struct EmMemoria
+    {
+        explicit EmMemoria(qsizetype limite) : corpo(limite) {}
+        CorpoEmMemoria corpo;
+        std::unique_ptr<Troca> troca;
+        std::exception_ptr recusa;
+    };
     // All go out before the first answer is waited for; one that cannot even
     // start fails in its turn, as if it had gone out.
-    std::vector<std::unique_ptr<Troca>> trocas;
-    std::vector<std::exception_ptr> recusas(size_t(enderecos.size()));
-    for (qsizetype i = 0; i < enderecos.size(); ++i) {
+    std::vector<std::unique_ptr<EmMemoria>> pedidos;
+    for (const QUrl &endereco : enderecos) {
+        auto &pedido = pedidos.emplace_back(std::make_unique<EmMemoria>(limiteDoCorpo));
         try {
-            trocas.push_back(Iniciar({enderecos[i], false, {}, nullptr, limiteDoCorpo, {}}));
+            pedido->troca = Iniciar({endereco, false, {}, pedido->corpo.Receptor(), {CodificacoesAceitas}});
         } catch (const ErroPlataforma &) {
-            trocas.emplace_back();
-            recusas[size_t(i)] = std::current_exception();
+            pedido->recusa = std::current_exception();
         }
     }
-    for (size_t i = 0; i < trocas.size(); ++i) {
-        if (recusas[i])
-            std::rethrow_exception(recusas[i]);
-        Troca &troca = *trocas[i];
-        m_sessao->motor.Aguardar([&] { return troca.Terminada(); });
-        RespostaHttp resposta = troca.Resultado();
-        trocas[i].reset(); // the answer is all that stays of it
+    for (size_t i = 0; i < pedidos.size(); ++i) {
+        EmMemoria &pedido = *pedidos[i];
+        if (pedido.recusa)
+            std::rethrow_exception(pedido.recusa);
+        m_sessao->motor.Aguardar([&] { return pedido.troca->Terminada(); });
+        RespostaHttp resposta = pedido.troca->Resultado();
+        resposta.corpo = pedido.corpo.Terminar();
+        pedidos[i].reset(); // the answer is all that stays of it
         aoChegar(qsizetype(i), std::move(resposta));
     }
 }
@@ -139,7 +149,7 @@ std::unique_ptr<Troca> ClienteHttp::Iniciar(const Requisicao &requisicao)
 {
     if (requisicao.endereco.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || requisicao.endereco.host().isEmpty())
         throw ErroPlataforma(SoHttps(requisicao.endereco));
-    auto troca = std::make_unique<Troca>(m_sessao->motor, requisicao.receptor, requisicao.limiteDoCorpo, requisicao.cabecalhos);
+    auto troca = std::make_unique<Troca>(m_sessao->motor, requisicao.receptor, requisicao.cabecalhos);
     troca->Iniciar(requisicao.endereco, requisicao.post ? &requisicao.corpo : nullptr);
     return troca;
 }

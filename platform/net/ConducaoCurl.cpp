@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 namespace {
 
@@ -25,35 +24,51 @@ namespace {
 constexpr qsizetype BlocoMinimo = 1024 * 1024;
 constexpr qint64 IntervaloMaximoMs = 50;
 constexpr long BufferDoCurl = 512 * 1024;
-// Below libcurl's own ceiling, so that a flood of header lines (interim
-// answers, cookies) ends with this program's message.
-constexpr qsizetype LimiteDosCabecalhos = 256 * 1024;
-constexpr int MaximoDeCodificacoes = 5;
 constexpr int LeiturasPorVez = 64;
-// The slow-transfer check looks this many times per stretch, so silence
-// slightly longer than the limit is caught wherever it falls.
-constexpr int AmostrasPorTrecho = 20;
 
-// The announced length: -1 without one; nullopt unless every Content-Length
-// value is the same plain decimal number that fits in 63 bits.
-std::optional<qint64> TamanhoEstrito(const QList<QPair<QByteArray, QByteArray>> &cabecalhos)
+// What every request of the program is, whatever it asks for.
+void DefinirPedido(CURL *e, CURLSH *compartilhado)
 {
-    qint64 tamanho = -1;
-    for (const auto &[nome, valor] : cabecalhos) {
-        if (nome.compare("content-length", Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QByteArray &parte : valor.split(',')) {
-            const QByteArray numero = parte.trimmed();
-            const bool digitos = !numero.isEmpty() && numero.size() <= 19
-                && std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; });
-            bool ok = false;
-            const qint64 lido = digitos ? numero.toLongLong(&ok) : -1;
-            if (!ok || (tamanho >= 0 && lido != tamanho))
-                return std::nullopt;
-            tamanho = lido;
-        }
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    // HTTP/2 where the server offers it and this libcurl speaks it, so that
+    // the requests of a job share one connection; only where the connection's
+    // choice can be read (AoPedir), since a status line "HTTP/2" is a lie on
+    // any other. A request waits for the connection being made rather than
+    // open another beside it.
+#ifdef TAVOLUNE_TLS_OPENSSL
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+#else
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+#endif
+    curl_easy_setopt(e, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, AgenteDoUsuario);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(MaximoDeRedirecionamentos));
+    curl_easy_setopt(e, CURLOPT_SHARE, compartilhado);
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // cookies in memory only
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, BufferDoCurl);
+}
+
+// The system's proxy for the address; an empty one also keeps libcurl from
+// choosing one of its own from the environment. Returns its host, for messages.
+QString DefinirProxy(CURL *e, const QUrl &endereco)
+{
+    const ProxyParaLibcurl proxy = ProxyDoSistema(endereco);
+    curl_easy_setopt(e, CURLOPT_PROXY, proxy.endereco.constData());
+    if (proxy.https) {
+        curl_easy_setopt(e, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTPS));
+        curl_easy_setopt(e, CURLOPT_NOPROXY, proxy.excecoes.constData());
     }
-    return tamanho;
+    if (!proxy.endereco.isEmpty() && !proxy.usuario.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy.usuario.constData());
+        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy.senha.constData());
+    }
+    curl_easy_setopt(e, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    return proxy.host;
 }
 
 } // namespace
@@ -99,12 +114,12 @@ void Motor::Retirar(Troca &troca)
         curl_multi_remove_handle(m_multi, troca.m_easy);
 }
 
-Troca::Troca(Motor &motor, ReceptorDoCorpo *receptor, qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos)
-    : m_motor(motor), m_easy(curl_easy_init()), m_receptor(receptor), m_limiteDoCorpo(limiteDoCorpo)
+Troca::Troca(Motor &motor, ReceptorDoCorpo &receptor, const QList<QByteArray> &cabecalhos)
+    : m_motor(motor), m_easy(curl_easy_init()), m_receptor(receptor), m_ritmo(motor.m_tempoLimiteMs)
 {
     if (!m_easy)
         throw ErroPlataforma(RedeIndisponivel());
-    m_ritmo = m_motor.m_relogio.CriarTemporizador(std::max(1, m_motor.m_tempoLimiteMs / AmostrasPorTrecho), [this] { VerificarRitmo(); });
+    m_olhadas = m_motor.m_relogio.CriarTemporizador(m_ritmo.IntervaloMs(), [this] { VerificarRitmo(); });
     m_descarga.setSingleShot(true);
     m_descarga.setInterval(int(IntervaloMaximoMs));
     QObject::connect(&m_descarga, &QTimer::timeout, &m_descarga, [this] {
@@ -120,29 +135,8 @@ Troca::Troca(Motor &motor, ReceptorDoCorpo *receptor, qsizetype limiteDoCorpo, c
     CURL *e = m_easy;
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_erro);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    // HTTP/2 where the server offers it and this libcurl speaks it, so that
-    // the requests of a job share one connection; only where the connection's
-    // choice can be read (AoPedir), since a status line "HTTP/2" is a lie on
-    // any other. A request waits for the connection being made rather than
-    // open another beside it.
-#ifdef TAVOLUNE_TLS_OPENSSL
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-#else
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-#endif
-    curl_easy_setopt(e, CURLOPT_PIPEWAIT, 1L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, AgenteDoUsuario);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(MaximoDeRedirecionamentos));
-    curl_easy_setopt(e, CURLOPT_SHARE, m_motor.m_compartilhado);
-    curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // cookies in memory only
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    DefinirPedido(e, m_motor.m_compartilhado);
     m_motor.m_certificados.Aplicar(e);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, BufferDoCurl);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Troca::AoCabecalho);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Troca::AoCorpo);
@@ -153,9 +147,6 @@ Troca::Troca(Motor &motor, ReceptorDoCorpo *receptor, qsizetype limiteDoCorpo, c
     m_fechamentoVisivel = curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Troca::AoContextoTls) == CURLE_OK
         && curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this) == CURLE_OK;
 #endif
-    // Bodies in memory are decoded here (see Inflador); a download keeps the bytes as served.
-    if (!receptor)
-        m_cabecalhosDoPedido = curl_slist_append(m_cabecalhosDoPedido, "Accept-Encoding: gzip, deflate");
     for (const QByteArray &cabecalho : cabecalhos)
         m_cabecalhosDoPedido = curl_slist_append(m_cabecalhosDoPedido, cabecalho.constData());
     if (m_cabecalhosDoPedido)
@@ -187,36 +178,21 @@ void Troca::Iniciar(const QUrl &endereco, const QByteArray *corpoPost)
         curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(corpoPost->size()));
         curl_easy_setopt(m_easy, CURLOPT_COPYPOSTFIELDS, corpoPost->constData());
     }
-
-    // The system's proxy for the address; an empty one also keeps libcurl
-    // from choosing one of its own from the environment.
-    const ProxyParaLibcurl proxy = ProxyDoSistema(endereco);
-    m_proxy = proxy.host;
-    curl_easy_setopt(m_easy, CURLOPT_PROXY, proxy.endereco.constData());
-    if (proxy.https) {
-        curl_easy_setopt(m_easy, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTPS));
-        curl_easy_setopt(m_easy, CURLOPT_NOPROXY, proxy.excecoes.constData());
-    }
-    if (!proxy.endereco.isEmpty() && !proxy.usuario.isEmpty()) {
-        curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, proxy.usuario.constData());
-        curl_easy_setopt(m_easy, CURLOPT_PROXYPASSWORD, proxy.senha.constData());
-    }
-    curl_easy_setopt(m_easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    m_proxy = DefinirProxy(m_easy, endereco);
 
     m_inicio = m_motor.m_relogio.AgoraMs();
     m_excluidoAntes = m_motor.m_excluido;
-    m_amostras = {{0, 0}};
     m_desdeOUltimoBloco.start();
     if (curl_multi_add_handle(m_motor.m_multi, m_easy) != CURLM_OK)
         throw ErroPlataforma(RedeIndisponivel());
     m_iniciada = true;
     m_motor.m_trocas.push_back(this);
-    m_ritmo->Ligar();
+    m_olhadas->Ligar();
 }
 
 RespostaHttp Troca::Resultado()
 {
-    m_ritmo->Desligar();
+    m_olhadas->Desligar();
     if (m_falha) {
         try {
             std::rethrow_exception(m_falha);
@@ -225,26 +201,19 @@ RespostaHttp Troca::Resultado()
             throw;
         }
     }
-    if (m_resultado != CURLE_OK) {
+    if (*m_resultado != CURLE_OK) {
         // A line that drops in the middle of the body; a length the server
         // itself closed short of (its close_notify) lies instead.
-        const bool corte = m_resultado == CURLE_RECV_ERROR || m_resultado == CURLE_SEND_ERROR || m_resultado == CURLE_GOT_NOTHING
-            || m_resultado == CURLE_OPERATION_TIMEDOUT || m_resultado == CURLE_SSL_CONNECT_ERROR
-            || (m_resultado == CURLE_PARTIAL_FILE && !m_fechamentoTls);
-        Lancar(Mensagem(m_resultado), corte && !std::strstr(m_erro, "chunked"));
+        const CURLcode r = *m_resultado;
+        const bool corte = r == CURLE_RECV_ERROR || r == CURLE_SEND_ERROR || r == CURLE_GOT_NOTHING || r == CURLE_OPERATION_TIMEDOUT
+            || r == CURLE_SSL_CONNECT_ERROR || (r == CURLE_PARTIAL_FILE && !m_conexao.fechamentoTls);
+        Lancar(Mensagem(r), corte && !std::strstr(m_erro, "chunked"));
     }
     ConferirCompleta();
     if (!m_comecou)
         Comecar(); // an answer without a body
-    for (size_t etapa = 0; etapa < m_infladores.size(); ++etapa)
-        m_infladores[etapa]->Terminar([&](QByteArrayView saida) { Inflar(etapa + 1, saida); });
-    for (const auto &inflador : m_infladores) {
-        if (!inflador->Completo())
-            throw ErroPlataforma(QStringLiteral("A resposta compactada do servidor %1 está incompleta").arg(Servidor()));
-    }
     Descarregar();
-    m_resposta.corpo.squeeze(); // gives back the room it did not use
-    return std::move(m_resposta);
+    return std::move(m_cabecalho.Resposta());
 }
 
 // The one rule for a whole answer, beside libcurl's success: a final answer
@@ -254,22 +223,24 @@ RespostaHttp Troca::Resultado()
 // on OpenSSL; a cut-off body must not pass for a whole one).
 void Troca::ConferirCompleta()
 {
-    if (m_resposta.status == 0)
-        throw ErroPlataforma(SoRespostaProvisoria(Servidor(), m_interino));
-    if (m_esperado >= 0 && m_corpoDaResposta > m_esperado)
+    const qint64 esperado = m_cabecalho.Resposta().tamanho;
+    if (m_cabecalho.Resposta().status == 0)
+        throw ErroPlataforma(SoRespostaProvisoria(Servidor(), m_cabecalho.Interino()));
+    if (esperado >= 0 && m_corpoDaResposta > esperado)
         throw RespostaContraditoria(Servidor());
-    if (m_esperado >= 0 && m_corpoDaResposta < m_esperado) {
-        if (m_emPedacos)
+    if (esperado >= 0 && m_corpoDaResposta < esperado) {
+        if (m_cabecalho.EmPedacos())
             throw RespostaContraditoria(Servidor()); // its chunks ended short of its length
-        Lancar(EncerrouAntes(Servidor()), !m_fechamentoTls);
+        Lancar(EncerrouAntes(Servidor()), !m_conexao.fechamentoTls);
     }
-    if (m_ateFechar && m_fechamentoVisivel && !m_fechamentoTls)
+    if (m_cabecalho.AteFechar() && m_fechamentoVisivel && !m_conexao.fechamentoTls)
         Lancar(EncerrouAntes(Servidor()), true);
 }
 
 bool Troca::NoMeioDoCorpo() const
 {
-    return m_comecou && m_resposta.status >= 200 && m_resposta.status < 300 && m_corpoDaResposta > 0;
+    const int status = m_cabecalho.Resposta().status;
+    return m_comecou && status >= 200 && status < 300 && m_corpoDaResposta > 0;
 }
 
 void Troca::Lancar(const QString &mensagem, bool corte)
@@ -284,8 +255,7 @@ void Troca::Lancar(const QString &mensagem, bool corte)
 void Troca::Concluir(CURLcode resultado)
 {
     m_resultado = resultado;
-    m_concluido = true;
-    m_ritmo->Desligar();
+    m_olhadas->Desligar();
     m_motor.m_espera.Acordar();
 }
 
@@ -293,15 +263,17 @@ void Troca::Falhar(std::exception_ptr falha)
 {
     if (!m_falha)
         m_falha = std::move(falha);
-    m_ritmo->Desligar();
+    m_olhadas->Desligar();
     m_motor.Retirar(*this);
     m_motor.m_espera.Acordar();
 }
 
 void Motor::Acao(curl_socket_t s, int eventos)
 {
-    if (m_pausas > 0)
+    if (m_pausas > 0) {
+        Reter(s, eventos);
         return;
+    }
     int ativos = 0;
     // libcurl reads one TLS record per call; while records keep coming, read
     // on without a round through the event loop, which would cost more than
@@ -355,17 +327,15 @@ int Motor::AoSocket(CURL *, curl_socket_t s, int oQue, void *eu, void *)
 
 void Motor::AplicarSocket(Socket &socket)
 {
-    const bool ativo = m_pausas == 0;
-    socket.leitura->setEnabled(ativo && (socket.desejado & CURL_POLL_IN));
-    socket.escrita->setEnabled(ativo && (socket.desejado & CURL_POLL_OUT));
+    socket.leitura->setEnabled(socket.desejado & CURL_POLL_IN);
+    socket.escrita->setEnabled(socket.desejado & CURL_POLL_OUT);
 }
 
 int Motor::AoTemporizador(CURLM *, long ms, void *eu)
 {
     auto *motor = static_cast<Motor *>(eu);
-    if (motor->m_pausas > 0)
-        motor->m_restanteDoTemporizador = ms;
-    else if (ms < 0)
+    motor->m_temporizadorRetido = false;
+    if (ms < 0)
         motor->m_temporizador.stop();
     else
         motor->m_temporizador.start(int(std::min<long>(ms, std::numeric_limits<int>::max())));
@@ -374,17 +344,25 @@ int Motor::AoTemporizador(CURLM *, long ms, void *eu)
 
 // While a receiver runs (and may open a modal box), nothing of the job may
 // run: libcurl is inside a call that cannot be entered again, and the time
-// does not count against the server. The slow-transfer checks keep their
-// pace and skip their looks meanwhile: restarting them after every block
-// would let a trickle put its looks off for ever.
+// does not count against the server. What comes meanwhile waits for the
+// pause to end: a socket that becomes ready is silenced, a timer that comes
+// due is held. A pause that nothing interrupts touches nothing, so that the
+// sockets keep their turns. The slow-transfer checks keep their pace and
+// skip their looks meanwhile: restarting them after every block would let a
+// trickle put its looks off for ever.
 void Motor::Pausar()
 {
-    if (m_pausas++ > 0)
+    ++m_pausas;
+}
+
+void Motor::Reter(curl_socket_t s, int eventos)
+{
+    if (s == CURL_SOCKET_TIMEOUT) {
+        m_temporizadorRetido = true;
         return;
-    for (auto &[s, socket] : m_sockets)
-        AplicarSocket(socket);
-    m_restanteDoTemporizador = m_temporizador.isActive() ? m_temporizador.remainingTime() : -1;
-    m_temporizador.stop();
+    }
+    if (auto it = m_sockets.find(s); it != m_sockets.end())
+        (eventos == CURL_CSELECT_IN ? it->second.leitura : it->second.escrita)->setEnabled(false);
 }
 
 void Motor::Retomar()
@@ -393,8 +371,8 @@ void Motor::Retomar()
         return;
     for (auto &[s, socket] : m_sockets)
         AplicarSocket(socket);
-    if (m_restanteDoTemporizador >= 0)
-        m_temporizador.start(int(m_restanteDoTemporizador));
+    if (std::exchange(m_temporizadorRetido, false))
+        m_temporizador.start(0);
 }
 
 qint64 Troca::TempoContado() const
@@ -402,23 +380,11 @@ qint64 Troca::TempoContado() const
     return m_motor.m_relogio.AgoraMs() - m_inicio - (m_motor.m_excluido - m_excluidoAntes);
 }
 
-// Fails a request that moved less than one byte a second over any stretch
-// of the time limit (connecting included): a server that trickles bytes or
-// interim answers cannot hold it forever, and silence in the middle of a
-// body counts wherever it falls.
 void Troca::VerificarRitmo()
 {
-    if (m_motor.m_pausas > 0 || Terminada())
+    if (m_motor.m_pausas > 0 || Terminada() || m_ritmo.Olhar(TempoContado()))
         return;
-    const qint64 agora = TempoContado();
     const int tempoLimiteMs = m_motor.m_tempoLimiteMs;
-    m_amostras.push_back({agora, m_movidos});
-    // The oldest sample kept is the last one at least a stretch ago.
-    while (m_amostras.size() >= 2 && m_amostras[1].tempo <= agora - tempoLimiteMs)
-        m_amostras.pop_front();
-    const Amostra &antes = m_amostras.front();
-    if (antes.tempo > agora - tempoLimiteMs || m_movidos - antes.movidos >= std::max<qint64>(1, tempoLimiteMs / 1000))
-        return;
     const QString mensagem = Etapa().tlsComecou && !Etapa().seguro ? TempoEsgotadoNaConexaoSegura(tempoLimiteMs, Servidor())
                                                                    : TempoEsgotado(tempoLimiteMs, Servidor());
     Falhar(NoMeioDoCorpo() ? std::make_exception_ptr(CorteDaTransferencia(mensagem)) : std::make_exception_ptr(ErroPlataforma(mensagem)));
@@ -440,92 +406,29 @@ size_t Troca::AoCabecalho(char *dados, size_t, size_t n, void *eu)
 // through but this program must not take as an answer.
 void Troca::LerCabecalho(QByteArrayView linha)
 {
-    m_bytesDeCabecalho += linha.size();
-    if (m_bytesDeCabecalho > LimiteDosCabecalhos)
-        throw ErroPlataforma(RespostaInvalida(Servidor()));
-    while (linha.endsWith('\n') || linha.endsWith('\r'))
-        linha.chop(1);
-    if (m_esperaStatus) {
-        if (linha.startsWith("HTTP/1.1 ") || linha.startsWith("HTTP/1.0 ") || (m_http2 && linha.startsWith("HTTP/2 "))) {
-            m_esperaStatus = false;
-            m_podeHaverTrailers = false;
-            return;
-        }
-        // Trailers after a chunked body or an HTTP/2 stream's: header fields, nothing else.
-        if (m_podeHaverTrailers && (linha.isEmpty() || linha.contains(':')))
-            return;
-        throw ErroPlataforma(RespostaInvalida(Servidor()));
+    switch (m_cabecalho.Ler(linha, m_conexao.http2)) {
+    case LeituraDoCabecalho::Linha::Lida: return;
+    case LeituraDoCabecalho::Linha::Invalida: throw ErroPlataforma(RespostaInvalida(Servidor()));
+    case LeituraDoCabecalho::Linha::FimDaCabeca: FimDaCabeca(); return;
     }
-    if (linha.isEmpty()) {
-        m_esperaStatus = true;
-        FimDoBloco();
-        return;
-    }
-    // A folded line, or blanks inside a name, can make two readers see two
-    // different heads; this program reads only heads that mean one thing.
-    const qsizetype doisPontos = linha.indexOf(':');
-    if (doisPontos <= 0 || linha.first(doisPontos).contains(' ') || linha.first(doisPontos).contains('\t'))
-        throw ErroPlataforma(RespostaInvalida(Servidor()));
 }
 
-void Troca::FimDoBloco()
+void Troca::FimDaCabeca()
 {
+    CabecaDoCurl cabeca;
     long status = 0;
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200) {
-        m_interino = int(status); // an interim answer: the real one follows
-        return;
-    }
-    m_resposta = RespostaHttp();
-    m_resposta.status = int(status);
-    // The fields as libcurl read them, in the order they came.
+    cabeca.status = int(status);
     for (curl_header *campo = nullptr; (campo = curl_easy_nextheader(m_easy, CURLH_HEADER, -1, campo));)
-        m_resposta.cabecalhos.append({QByteArray(campo->name), QByteArray(campo->value)});
+        cabeca.campos.append({QByteArray(campo->name), QByteArray(campo->value)});
     char *url = nullptr;
     curl_easy_getinfo(m_easy, CURLINFO_EFFECTIVE_URL, &url);
-    m_resposta.endereco = QUrl::fromEncoded(QByteArray(url));
-    m_servidorDaResposta = m_resposta.endereco.host();
-
-    // HTTP/2 ends each body with its stream, never with the connection.
-    const bool porStream = m_http2;
-    const QByteArray transferencia = m_resposta.Cabecalho("transfer-encoding");
-    m_podeHaverTrailers = porStream || transferencia.toLower().contains("chunked");
-    const std::optional<qint64> tamanho = TamanhoEstrito(m_resposta.cabecalhos);
-    if (!tamanho)
-        throw ErroPlataforma(RespostaInvalida(Servidor()));
-    const bool temCorpo = status != 204 && status != 304;
-    // libcurl frames the body by its own reading of the length: where the two
-    // readings differ, the body's end is not known.
-    curl_off_t doCurl = -1;
-    curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &doCurl);
-    if (transferencia.isEmpty() && temCorpo && qint64(doCurl) != *tamanho)
-        throw ErroPlataforma(RespostaInvalida(Servidor()));
-    // A length beside chunked framing still binds the body: one that
-    // disagrees with its chunks is a server contradicting itself.
-    m_emPedacos = transferencia.toLower().contains("chunked");
-    m_esperado = (transferencia.isEmpty() || m_emPedacos) && temCorpo ? *tamanho : -1;
-    m_resposta.tamanho = m_esperado;
-    m_ateFechar = !porStream && transferencia.isEmpty() && *tamanho < 0 && temCorpo;
+    cabeca.endereco = QUrl::fromEncoded(QByteArray(url));
+    curl_off_t tamanho = -1;
+    curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &tamanho);
+    cabeca.tamanhoDoCurl = qint64(tamanho);
+    m_cabecalho.Terminar(std::move(cabeca), m_conexao.http2);
     m_corpoDaResposta = 0;
-    // A body held in memory: one that announces more than its ceiling is
-    // refused before it is read. Its room is taken at once, as large as its
-    // length or, without one, as its ceiling: untouched room costs no memory,
-    // and a body that never moves never needs two copies while it grows.
-    if (!m_receptor && (status < 300 || status >= 400)) {
-        const bool comoServido = m_resposta.Cabecalho("content-encoding").isEmpty();
-        if (comoServido && m_esperado > m_limiteDoCorpo)
-            throw ErroPlataforma(PassouDoLimite(m_servidorDaResposta, m_limiteDoCorpo));
-        m_resposta.corpo.reserve(comoServido && m_esperado >= 0 ? qsizetype(m_esperado) : m_limiteDoCorpo);
-    }
-
-    if (status >= 300 && status < 400) {
-        const QByteArray destino = m_resposta.Cabecalho("location");
-        if (!destino.isEmpty()) {
-            const QUrl proximo = m_resposta.endereco.resolved(QUrl::fromEncoded(destino));
-            if (proximo.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-                throw ErroPlataforma(SoHttps(proximo));
-        }
-    }
 }
 
 size_t Troca::AoCorpo(char *dados, size_t, size_t n, void *eu)
@@ -545,18 +448,16 @@ size_t Troca::AoCorpo(char *dados, size_t, size_t n, void *eu)
 int Troca::AoPedir(void *eu, char *, char *, int, int)
 {
     auto *troca = static_cast<Troca *>(eu);
-    troca->m_fechamentoTls = false;
-    troca->m_tlsDoPedido = nullptr;
-    troca->m_http2 = false;
+    troca->m_conexao = {};
     const curl_tlssessioninfo *sessao = nullptr;
     if (curl_easy_getinfo(troca->m_easy, CURLINFO_TLS_SSL_PTR, &sessao) == CURLE_OK && sessao)
-        troca->m_tlsDoPedido = sessao->internals;
+        troca->m_conexao.tls = sessao->internals;
 #ifdef TAVOLUNE_TLS_OPENSSL
     if (sessao && sessao->backend == CURLSSLBACKEND_OPENSSL && sessao->internals) {
         const unsigned char *protocolo = nullptr;
         unsigned int tamanho = 0;
         SSL_get0_alpn_selected(static_cast<const SSL *>(sessao->internals), &protocolo, &tamanho);
-        troca->m_http2 = tamanho == 2 && std::memcmp(protocolo, "h2", 2) == 0;
+        troca->m_conexao.http2 = tamanho == 2 && std::memcmp(protocolo, "h2", 2) == 0;
     }
 #endif
     return CURL_PREREQFUNC_OK;
@@ -582,8 +483,8 @@ void Motor::AoEventoTls([[maybe_unused]] const ssl_st *ssl, [[maybe_unused]] int
         return;
     const auto *motor = static_cast<Motor *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
     for (Troca *troca : motor->m_trocas) {
-        if (ssl == troca->m_tlsDoPedido)
-            troca->m_fechamentoTls = true;
+        if (ssl == troca->m_conexao.tls)
+            troca->m_conexao.fechamentoTls = true;
     }
 #endif
 }
@@ -591,24 +492,11 @@ void Motor::AoEventoTls([[maybe_unused]] const ssl_st *ssl, [[maybe_unused]] int
 void Troca::Comecar()
 {
     m_comecou = true;
-    if (!m_receptor) {
-        const QList<QByteArray> codificacoes = m_resposta.Cabecalho("content-encoding").split(',');
-        for (auto it = codificacoes.crbegin(); it != codificacoes.crend(); ++it) {
-            const QByteArray codificacao = it->trimmed().toLower();
-            if (codificacao.isEmpty() || codificacao == "identity")
-                continue;
-            if ((codificacao != "gzip" && codificacao != "x-gzip" && codificacao != "deflate")
-                || m_infladores.size() == MaximoDeCodificacoes)
-                throw ErroPlataforma(QStringLiteral("O servidor %1 enviou a resposta numa codificação desconhecida (%2)")
-                                         .arg(Servidor(), QString::fromLatin1(m_resposta.Cabecalho("content-encoding"))));
-            m_infladores.push_back(std::make_unique<Inflador>(codificacao == "deflate", m_servidorDaResposta));
-        }
-        return;
-    }
     NoReceptor([this] {
-        m_receptor->aoComecar(m_resposta);
-        if (m_resposta.status < 300)
-            m_receptor->aoProgredir(m_esperado, 0);
+        const RespostaHttp &resposta = m_cabecalho.Resposta();
+        m_receptor.aoComecar(resposta);
+        if (resposta.status < 300)
+            m_receptor.aoProgredir(resposta.tamanho, 0);
     });
 }
 
@@ -627,57 +515,35 @@ void Troca::NoReceptor(F &&f)
 void Troca::Receber(QByteArrayView dados)
 {
     m_motor.m_leuCorpo = true;
-    m_movidos += dados.size();
+    m_ritmo.Moveram(dados.size());
     m_corpoDaResposta += dados.size();
-    if (m_esperado >= 0 && m_corpoDaResposta > m_esperado)
+    const qint64 esperado = m_cabecalho.Resposta().tamanho;
+    if (esperado >= 0 && m_corpoDaResposta > esperado)
         throw RespostaContraditoria(Servidor()); // not one byte past its length reaches the receiver
     if (!m_comecou)
         Comecar();
-    if (m_receptor) {
-        if (m_pendente.capacity() == 0)
-            m_pendente.reserve(BlocoMinimo + BufferDoCurl);
-        m_pendente.append(dados);
-        if (m_pendente.size() >= BlocoMinimo || m_desdeOUltimoBloco.hasExpired(IntervaloMaximoMs))
-            Descarregar();
-        else if (!m_descarga.isActive())
-            m_descarga.start();
-        return;
-    }
-    if (m_infladores.empty()) {
-        Guardar(dados);
-        return;
-    }
-    Inflar(0, dados);
-}
-
-// Each stage feeds the next; the last one fills the body.
-void Troca::Inflar(size_t etapa, QByteArrayView dados)
-{
-    if (etapa == m_infladores.size())
-        Guardar(dados);
-    else
-        m_infladores[etapa]->Alimentar(dados, [&](QByteArrayView saida) { Inflar(etapa + 1, saida); });
-}
-
-void Troca::Guardar(QByteArrayView dados)
-{
-    if (m_resposta.corpo.size() + dados.size() > m_limiteDoCorpo)
-        throw ErroPlataforma(PassouDoLimite(m_servidorDaResposta, m_limiteDoCorpo));
-    m_resposta.corpo.append(dados);
+    if (m_pendente.capacity() == 0)
+        m_pendente.reserve(BlocoMinimo + BufferDoCurl);
+    m_pendente.append(dados);
+    if (m_pendente.size() >= BlocoMinimo || m_desdeOUltimoBloco.hasExpired(IntervaloMaximoMs))
+        Descarregar();
+    else if (!m_descarga.isActive())
+        m_descarga.start();
 }
 
 void Troca::Descarregar()
 {
     m_descarga.stop();
     m_desdeOUltimoBloco.restart();
-    if (!m_receptor || m_pendente.isEmpty())
+    if (m_pendente.isEmpty())
         return;
     NoReceptor([&] {
-        m_receptor->aoReceber(m_pendente);
+        m_receptor.aoReceber(m_pendente);
         m_lidos += m_pendente.size();
         m_pendente.resize(0); // keeps the memory: fresh pages for every block would cost more than the copy
-        if (m_resposta.status < 300)
-            m_receptor->aoProgredir(m_esperado, m_lidos);
+        const RespostaHttp &resposta = m_cabecalho.Resposta();
+        if (resposta.status < 300)
+            m_receptor.aoProgredir(resposta.tamanho, m_lidos);
     });
 }
 
@@ -691,9 +557,9 @@ EtapaDaConexao Troca::Etapa() const
 QString Troca::Mensagem(CURLcode codigo) const
 {
     // A connection that ends after an interim answer: the final one never came.
-    if (m_resposta.status == 0 && m_interino > 0
+    if (m_cabecalho.Resposta().status == 0 && m_cabecalho.Interino() > 0
         && (codigo == CURLE_GOT_NOTHING || codigo == CURLE_RECV_ERROR || codigo == CURLE_PARTIAL_FILE))
-        return SoRespostaProvisoria(Servidor(), m_interino);
+        return SoRespostaProvisoria(Servidor(), m_cabecalho.Interino());
     FalhaDoCurl falha;
     falha.lendoCabecalho = !m_comecou;
     falha.etapa = Etapa();

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "Descompressao.h"
+#include "SoNoCliente.h"
+
+#include "LeituraDoCabecalho.h"
 #include "MensagensDeRede.h"
+#include "RitmoDaTransferencia.h"
 #include "platform/net/ClienteHttp.h"
 #include "platform/os/Espera.h"
 
@@ -11,8 +14,8 @@
 
 #include <curl/curl.h>
 
-#include <deque>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -22,12 +25,14 @@ class Relogio;
 class Temporizador;
 struct ssl_st;
 
-// One request of a job: its easy handle on the job's engine and what its
-// answer brings. Made fresh for each request.
+// One request of a job: its easy handle on the job's engine, the heads of
+// its answers, its pace, and the final answer's body on its way to the
+// receiver. Made fresh for each request.
 class Troca final
 {
 public:
-    Troca(Motor &motor, ReceptorDoCorpo *receptor, qsizetype limiteDoCorpo, const QList<QByteArray> &cabecalhos);
+    // `cabecalhos` are sent besides the client's own.
+    Troca(Motor &motor, ReceptorDoCorpo &receptor, const QList<QByteArray> &cabecalhos);
     ~Troca();
     Troca(const Troca &) = delete;
     Troca &operator=(const Troca &) = delete;
@@ -35,16 +40,20 @@ public:
     // Sends the request; the engine drives it from then on.
     void Iniciar(const QUrl &endereco, const QByteArray *corpoPost);
     // The answer has come or the request has failed.
-    bool Terminada() const { return m_concluido || m_falha; }
-    // Once it has ended: the whole answer, or the request's error.
+    bool Terminada() const { return m_resultado || m_falha; }
+    // Once it has ended: the answer, its body handed to the receiver, or the
+    // request's error.
     RespostaHttp Resultado();
 
 private:
     friend class Motor;
-    struct Amostra
+    // What the request knows of the connection that carries it, found anew
+    // for every request libcurl sends, on a connection new or reused.
+    struct Conexao
     {
-        qint64 tempo;   // counted time
-        qint64 movidos; // body bytes so far
+        const void *tls = nullptr;  // its TLS session
+        bool fechamentoTls = false; // the server closed it orderly (close_notify)
+        bool http2 = false;         // it speaks HTTP/2, as its TLS chose
     };
 
     static size_t AoCabecalho(char *dados, size_t, size_t n, void *eu);
@@ -55,16 +64,14 @@ private:
     void Concluir(CURLcode resultado);
     void Falhar(std::exception_ptr falha);
     void LerCabecalho(QByteArrayView linha);
-    void FimDoBloco();
+    void FimDaCabeca();
     void ConferirCompleta();
     bool NoMeioDoCorpo() const;
     [[noreturn]] void Lancar(const QString &mensagem, bool corte);
     void Comecar();
     void Receber(QByteArrayView dados);
-    void Inflar(size_t etapa, QByteArrayView dados);
     template<typename F>
     void NoReceptor(F &&f);
-    void Guardar(QByteArrayView dados);
     void Descarregar();
     void VerificarRitmo();
     qint64 TempoContado() const;
@@ -78,45 +85,30 @@ private:
     curl_slist *m_cabecalhosDoPedido = nullptr;
     char m_erro[CURL_ERROR_SIZE] = {};
     QString m_proxy; // host of the proxy in use, for messages
-    ReceptorDoCorpo *m_receptor;
-    qsizetype m_limiteDoCorpo;
+    ReceptorDoCorpo &m_receptor;
 
-    QTimer m_descarga; // hands a partial block over when the server pauses
-
-    // The slow-transfer check, on the program's clock: body bytes over the
-    // last stretch of the time limit, time inside a receiver left out.
-    // Interim answers and trailers are no progress.
-    std::unique_ptr<Temporizador> m_ritmo;
+    // The slow-transfer check, on the program's clock, time inside a
+    // receiver left out.
+    RitmoDaTransferencia m_ritmo;
+    std::unique_ptr<Temporizador> m_olhadas;
     qint64 m_inicio = 0;
     qint64 m_excluidoAntes = 0; // the engine's time inside receivers before this request began
-    std::deque<Amostra> m_amostras;
-    qint64 m_movidos = 0;
 
-    // The answer being read and the last one complete.
-    qsizetype m_bytesDeCabecalho = 0;
-    bool m_esperaStatus = true;
-    bool m_podeHaverTrailers = false;
-    bool m_emPedacos = false; // chunked framing
-    RespostaHttp m_resposta;
-    QString m_servidorDaResposta;
-    bool m_comecou = false;
-    std::vector<std::unique_ptr<Inflador>> m_infladores; // outermost coding first
-    int m_interino = 0;                                  // the status of the last interim answer
-    qint64 m_esperado = -1;                              // the announced length, or -1
-    qint64 m_corpoDaResposta = 0;                        // body bytes of the final answer, as served
-    qint64 m_lidos = 0;
+    LeituraDoCabecalho m_cabecalho;
+    bool m_comecou = false;       // the receiver has the final answer
+    qint64 m_corpoDaResposta = 0; // body bytes of the final answer, as served
+
+    // The body goes to the receiver in blocks.
     QByteArray m_pendente;
+    qint64 m_lidos = 0;                // handed over so far
+    QTimer m_descarga;                 // hands a partial block over when the server pauses
     QElapsedTimer m_desdeOUltimoBloco; // pacing of the window, not a time-out
 
-    bool m_ateFechar = false;            // the final answer's body ends when the connection does
-    bool m_fechamentoTls = false;        // the server said so (close_notify) on the connection of this request
-    const void *m_tlsDoPedido = nullptr; // that connection's TLS session
-    bool m_fechamentoVisivel = false;    // this TLS library lets us see it
-    bool m_http2 = false;                // that connection speaks HTTP/2, as its TLS chose
+    Conexao m_conexao;
+    bool m_fechamentoVisivel = false; // this TLS library lets us see the close_notify
+    bool m_tlsComecou = false;        // a TLS handshake began: the connection itself stands
 
-    bool m_tlsComecou = false; // a TLS handshake began: the connection itself stands
-    bool m_concluido = false;
-    CURLcode m_resultado = CURLE_OK;
+    std::optional<CURLcode> m_resultado; // libcurl's, once it has ended the request
     std::exception_ptr m_falha;
 };
 
@@ -153,6 +145,7 @@ private:
     void Acao(curl_socket_t s, int eventos);
     void AplicarSocket(Socket &socket);
     void Pausar();
+    void Reter(curl_socket_t s, int eventos);
     void Retomar();
     // Takes a request out of the engine when it has failed outside
     // libcurl's own calls; inside them, libcurl ends it itself.
@@ -171,6 +164,6 @@ private:
     int m_pausas = 0;
     int m_noCurl = 0; // depth of libcurl's calls on the stack
     bool m_leuCorpo = false;
-    qint64 m_restanteDoTemporizador = -1;
-    qint64 m_excluido = 0; // time spent inside receivers, which counts against no server
+    bool m_temporizadorRetido = false; // libcurl's timer came due in a pause
+    qint64 m_excluido = 0;             // time spent inside receivers, which counts against no server
 };

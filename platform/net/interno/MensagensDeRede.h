@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoNoCliente.h"
+
 #include <QString>
 #include <QUrl>
 

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(Iniciar(primeira), QByteArray("adquirida"));
         QProcess segunda;
         QCOMPARE(Iniciar(segunda), QByteArray("recusada"));
-        QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
+        QVERIFY(Terminou(segunda));
 
         // The program itself, started while the first holds the lock: the
         // warning, the end, and no request to the maker's server.
@@ -189,7 +189,7 @@ private slots:
         tecla.setProcessEnvironment(ambiente);
         tecla.start(u"xdotool"_s, {u"key"_s, u"--window"_s, aviso.first(), u"Return"_s});
         QVERIFY(tecla.waitForFinished(EsperaGenerosaMs));
-        QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
+        QVERIFY(Terminou(segunda));
         QCOMPARE(segunda.exitStatus(), QProcess::NormalExit);
         QCOMPARE(segunda.exitCode(), 0);
         QCOMPARE(PedidosDeVersao(host), 1);
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(Iniciar(segunda, ambiente), QByteArray("recusada"));
         QVERIFY(SoDoUsuario(temporaria.path() + u"/tavolune-%1"_s.arg(getuid())));
         Encerrar(primeira);
-        QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
+        QVERIFY(Terminou(segunda));
     }
 
     // Without $XDG_RUNTIME_DIR, what somebody else left under the temp folder
@@ -284,7 +284,7 @@ private slots:
         QVERIFY2(primeira.state() == QProcess::Running, primeira.readAll().constData());
         QProcess segunda;
         QCOMPARE(Iniciar(segunda, ambiente), QByteArray("recusada"));
-        QVERIFY(segunda.waitForFinished(EsperaGenerosaMs));
+        QVERIFY(Terminou(segunda));
         QVERIFY(SoDoUsuario(raiz.filePath(pastaDaTrava)));
         QVERIFY(QFileInfo(raiz.filePath(pastaDaTrava) + u"/Tavolune.InstanciaUnica.8c41e2.lock"_s).isFile());
     }

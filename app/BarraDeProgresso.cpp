@@ -1,5 +1,7 @@
 #include "app/BarraDeProgresso.h"
 
+#include "download/Andamento.h"
+
 #include <QFontMetrics>
 #include <QStyleOptionProgressBar>
 #include <QStylePainter>
@@ -23,21 +25,6 @@ QColor MaisLegivel(const QColor &fundo, const QColor &uma, const QColor &outra)
         return (std::max(l, c) + 0.05) / (std::min(l, c) + 0.05);
     };
     return contraste(uma) >= contraste(outra) ? uma : outra;
-}
-
-// The words as the bar has room for them: where a larger font or a smaller
-// bar leaves too little, the sizes go first (the share, the speed, the time
-// left and a countdown stay), and only then is the end cut.
-QString TextoQueCabe(const QString &texto, const QFontMetrics &medida, int largura)
-{
-    const QString separador = QStringLiteral(" \u00B7 ");
-    QStringList partes = texto.split(separador);
-    QString cabe = texto;
-    while (medida.horizontalAdvance(cabe) > largura && partes.size() > 2) {
-        partes.removeAt(1);
-        cabe = partes.join(separador);
-    }
-    return medida.elidedText(cabe, Qt::ElideRight, largura);
 }
 
 } // namespace
@@ -66,7 +53,10 @@ void BarraDeProgresso::paintEvent(QPaintEvent *)
     if (m_texto.isEmpty())
         return;
     const QRect conteudo = style()->subElementRect(QStyle::SE_ProgressBarContents, &opcao, this);
-    const QString texto = TextoQueCabe(m_texto, pintor.fontMetrics(), conteudo.width() - 8);
+    const QFontMetrics medida = pintor.fontMetrics();
+    const int largura = conteudo.width() - 8;
+    const QString texto = medida.elidedText(
+        TextoMaisCurto(m_texto, [&](const QString &t) { return medida.horizontalAdvance(t) <= largura; }), Qt::ElideRight, largura);
     opcao.text = texto;
     opcao.textVisible = true;
     opcao.textAlignment = Qt::AlignCenter;

@@ -60,6 +60,17 @@ QString DoisAlgarismos(qint64 n)
 
 } // namespace
 
+QString TextoMaisCurto(const QString &texto, const std::function<bool(const QString &)> &cabe)
+{
+    QStringList partes = texto.split(Separador);
+    QString curto = texto;
+    while (!cabe(curto) && partes.size() > 2) {
+        partes.removeAt(1);
+        curto = partes.join(Separador);
+    }
+    return curto;
+}
+
 QString TextoDoTamanho(qint64 bytes)
 {
     const Unidade unidade = UnidadeDe(bytes);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Sizes as Windows Explorer shows them to its users: units of 1,024 bytes,
@@ -23,6 +24,11 @@ QString TextoDoAndamento(qint64 lidos, qint64 total, std::optional<double> bytes
 // down whole seconds: "38% · 312,4 de 820,0 MB · conexão perdida, nova
 // tentativa em 8 s".
 QString TextoDaEspera(qint64 lidos, qint64 total, qint64 restanteMs);
+
+// The words as a place with too little room for them has room: the sizes go
+// first (the share, the speed, the time left and a countdown stay). What
+// still does not fit is the caller's to cut.
+QString TextoMaisCurto(const QString &texto, const std::function<bool(const QString &)> &cabe);
 
 // The speed over the last few seconds, from the bytes received so far at
 // moments of one clock: a moving average, which falls to 0 when the line

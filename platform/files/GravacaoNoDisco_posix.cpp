@@ -89,15 +89,7 @@ std::string LerDoInicio(int descritor, std::size_t maximo)
 bool RegravarDoInicio(int descritor, const char *dados, std::int64_t tamanho)
 {
     std::int64_t escritos = 0;
-    while (escritos < tamanho) {
-        const ssize_t n = ::pwrite(descritor, dados + escritos, size_t(tamanho - escritos), off_t(escritos));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        escritos += n;
-    }
-    return true;
+    return ::lseek(descritor, 0, SEEK_SET) == 0 && EscreverTudo(descritor, dados, tamanho, escritos);
 }
 
 void FecharArquivo(int descritor)

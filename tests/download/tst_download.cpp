@@ -390,6 +390,27 @@ private slots:
         QTEST(TextoDaEspera(lidos, total, restanteMs), "texto");
     }
 
+    // Room for so many characters: the sizes go first, the rest stays whole while it fits.
+    void textoMaisCurto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("caracteres");
+        QTest::addColumn<QString>("curto");
+        const QString andamento = u"38% · 312,4 de 820,0 MB · 2,4 MB/s · faltam 3 min 32 s"_s;
+        const QString espera = u"38% · 312,4 de 820,0 MB · conexão perdida, nova tentativa em 8 s"_s;
+        QTest::newRow("it fits") << andamento << 100 << andamento;
+        QTest::newRow("the sizes go") << andamento << 40 << u"38% · 2,4 MB/s · faltam 3 min 32 s"_s;
+        QTest::newRow("then the speed") << andamento << 25 << u"38% · faltam 3 min 32 s"_s;
+        QTest::newRow("the countdown stays") << espera << 50 << u"38% · conexão perdida, nova tentativa em 8 s"_s;
+        QTest::newRow("two pieces are left to the caller") << espera << 10 << u"38% · conexão perdida, nova tentativa em 8 s"_s;
+    }
+    void textoMaisCurto()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, caracteres);
+        QTEST(TextoMaisCurto(texto, [&](const QString &t) { return t.size() <= caracteres; }), "curto");
+    }
+
     void mediaDeVelocidade_data()
     {
         QTest::addColumn<Amostras>("amostras");
